@@ -1,0 +1,1 @@
+"""Quorvane's service package, as the host application lays it out."""

@@ -1,0 +1,43 @@
+#include "common/py_print.h"
+
+#include <exception>
+#include <string>
+
+namespace py = pybind11;
+
+namespace qv {
+
+void print_line(std::string_view line) {
+  py::error_scope keep_pending_error;  // a caller may be mid-exception
+  try {
+    py::object out = py::module_::import("sys").attr("stdout");
+    if (out.is_none()) return;
+    std::string text(line);
+    text += '\n';
+    out.attr("write")(py::str(text));
+    out.attr("flush")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+std::string exception_text(const py::error_already_set& err) {
+  try {
+    return py::str(err.value()).cast<std::string>();
+  } catch (py::error_already_set&) {
+    return "<unprintable exception>";
+  }
+}
+
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const py::error_already_set& e) {
+    return exception_text(e);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace qv

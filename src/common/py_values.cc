@@ -1,0 +1,54 @@
+#include "common/py_values.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+bool is_truthy(py::handle obj) {
+  int r = PyObject_IsTrue(obj.ptr());
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
+
+py::int_ py_int(py::handle obj) {
+  PyObject* r = PyNumber_Long(obj.ptr());
+  if (!r) throw py::error_already_set();
+  return py::reinterpret_steal<py::int_>(r);
+}
+
+py::float_ py_float(py::handle obj) {
+  PyObject* r = PyNumber_Float(obj.ptr());
+  if (!r) throw py::error_already_set();
+  return py::reinterpret_steal<py::float_>(r);
+}
+
+long long py_int_value(py::handle obj) {
+  py::int_ value = py_int(obj);
+  long long r = PyLong_AsLongLong(value.ptr());
+  if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return r;
+}
+
+namespace {
+
+py::str call_str_method(py::handle text, const char* name) {
+  if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected str");
+  PyObject* r = PyObject_CallMethod(text.ptr(), name, nullptr);
+  if (!r) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(r);
+}
+
+}  // namespace
+
+py::str str_lower(py::handle text) { return call_str_method(text, "lower"); }
+py::str str_strip(py::handle text) { return call_str_method(text, "strip"); }
+py::str str_title(py::handle text) { return call_str_method(text, "title"); }
+
+std::string utf8(py::handle text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!data) throw py::error_already_set();
+  return std::string(data, static_cast<size_t>(size));
+}
+
+}  // namespace qv

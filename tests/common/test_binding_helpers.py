@@ -1,0 +1,101 @@
+"""The shared binding helpers behave as the interpreter does."""
+import inspect
+import io
+import math
+import sys
+import threading
+
+import pytest
+
+import _qv_probe as probe
+
+
+def test_print_line_goes_through_sys_stdout(monkeypatch):
+    out = io.StringIO()
+    monkeypatch.setattr(sys, "stdout", out)
+    probe.print_line("[api] hello é")
+    assert out.getvalue() == "[api] hello é\n"
+
+
+def test_print_line_tolerates_missing_stdout(monkeypatch):
+    monkeypatch.setattr(sys, "stdout", None)
+    probe.print_line("nobody listens")
+
+
+def test_exception_text_is_str_of_the_exception():
+    def boom():
+        raise KeyError("cards")
+
+    assert probe.exception_text(boom) == str(KeyError("cards"))
+
+
+@pytest.mark.parametrize("value", [0, 1, "", "x", [], [0], {}, None, 0.0, float("nan")])
+def test_truthiness(value):
+    assert probe.is_truthy(value) is bool(value)
+
+
+@pytest.mark.parametrize("value", ["12", " 7 ", 3.9, -3.9, True, "1_000"])
+def test_int_and_float_match_builtins(value):
+    assert probe.py_int(value) == int(value)
+    assert probe.py_float(value) == float(value)
+
+
+@pytest.mark.parametrize("value,error", [("x", ValueError), (None, TypeError), ("1.5", ValueError)])
+def test_int_errors_match_builtins(value, error):
+    with pytest.raises(error):
+        probe.py_int(value)
+
+
+@pytest.mark.parametrize("text", ["  Ünïcode ÇASE\t", "ǅemal", "they're bill's", "ß", "İstanbul"])
+def test_string_methods_match_str(text):
+    assert probe.str_lower(text) == text.lower()
+    assert probe.str_strip(text) == text.strip()
+    assert probe.str_title(text) == text.title()
+
+
+def test_rounding_matches_round_and_format():
+    values = [0.5, 1.5, 2.5, -2.5, 2.675, 0.125, 1/3, 2/3, 0.045, 1e-7, 123456.789, 0.0305]
+    for x in values:
+        assert probe.round0(x) == round(x), x
+        for n in range(0, 5):
+            got = probe.round_n(x, n)
+            assert got == round(x, n) and math.copysign(1, got) == math.copysign(1, round(x, n)), (x, n)
+            assert probe.format_fixed(x, n, False) == format(x, f".{n}f")
+            assert probe.format_fixed(x, n, True) == format(x, f"+.{n}f")
+
+
+def test_time_text_matches_isoformat():
+    from datetime import datetime, timedelta, timezone
+
+    epoch = datetime(1970, 1, 1, tzinfo=timezone.utc)
+    for micros in [0, 1, 1_700_000_000_000_000, 1_700_000_000_123_456]:
+        text = probe.format_utc_micros(micros)
+        assert text == (epoch + timedelta(microseconds=micros)).isoformat()
+        assert probe.parse_utc_micros(text) == micros
+    assert probe.parse_utc_micros("not a time") is None
+
+
+def test_bridge_methods_are_visible_to_the_web_view():
+    bridge = probe.Bridge()
+    assert inspect.ismethod(bridge.get_thing)
+    spec = inspect.getfullargspec(bridge.get_thing)
+    assert spec.args == ["self", "a", "b"]
+    assert spec.defaults == (None,)
+    assert inspect.getfullargspec(bridge.ping).args == ["self"]
+    assert bridge.get_thing(1) == (1, None)
+    assert bridge.get_thing(a=1, b=2) == (1, 2)
+
+
+def test_thread_class_is_a_real_thread():
+    cls = probe.ProbeThread
+    assert issubclass(cls, threading.Thread)
+    assert cls.__module__ == "_qv_probe"
+    t = cls("x")
+    assert isinstance(t, threading.Thread)
+    assert t.daemon is True
+    assert inspect.ismethod(t.run)
+    assert inspect.getfullargspec(cls.__init__).args == ["self", "label"]
+    t.start()
+    t.join(5)
+    assert t.seen == ["x"]
+    assert "label" in vars(t)
