@@ -4,8 +4,16 @@ see. With --demo it also runs a simulated game client in a temporary
 directory for a few seconds and then stops by itself.
 
     python3 -m service.main --demo
+
+Each subsystem's share of the demo lives in service/_demo_<name>.py, which may
+define any of:
+    attach(host)            build and start the subsystem's services
+    simulate(host, seconds) play the simulated game client (one section only)
+    on_event(host, event)   see every event the dispatcher takes off the queue
+    finish(host)            print what the pages would show at the end
 """
 import argparse
+import importlib
 import queue
 import sys
 import tempfile
@@ -14,13 +22,16 @@ import time
 
 from service import paths
 
+DEMO_SECTIONS = ["watchers", "tallyhall", "poolwright", "swapwise"]
+
 
 def say(*parts):
     print("[host]", *parts, flush=True)
 
 
 class DemoHost:
-    """The host's wiring, over a temporary game-client and config directory."""
+    """The host's wiring, over a temporary game-client and config directory.
+    Sections keep what they share as attributes of the host."""
 
     def __init__(self, root):
         self.root = root
@@ -28,10 +39,24 @@ class DemoHost:
         self.events = queue.Queue()
         self.stop = threading.Event()
         self.received = []
+        self.sections = []
+        for name in DEMO_SECTIONS:
+            try:
+                self.sections.append(importlib.import_module(f"service._demo_{name}"))
+            except ModuleNotFoundError as e:
+                if e.name != f"service._demo_{name}":
+                    raise
+
+    def _each(self, hook, *args):
+        for section in self.sections:
+            fn = getattr(section, hook, None)
+            if fn is not None:
+                fn(self, *args)
 
     def start(self):
         say("game client directory:", paths.game_log_dir())
         say("user config directory:", paths._user_config_dir())
+        self._each("attach")
         threading.Thread(target=self._dispatch, name="dispatcher", daemon=True).start()
 
     def _dispatch(self):
@@ -41,20 +66,25 @@ class DemoHost:
             except queue.Empty:
                 continue
             self.received.append(event)
-            self.on_event(event)
-
-    def on_event(self, event):
-        say("event", event.get("kind"), {k: v for k, v in event.items() if k != "kind"})
+            try:
+                self._each("on_event", event)
+            except Exception as e:  # the host's dispatcher survives a bad event
+                say("dispatch failed:", repr(e))
 
     def simulate(self, seconds):
-        """Runs the simulated game client (nothing to simulate yet)."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+        players = [s for s in self.sections if hasattr(s, "simulate")]
+        if players:
+            players[0].simulate(self, seconds)
+        else:
+            time.sleep(seconds)
 
     def finish(self):
-        time.sleep(0.5)
+        deadline = time.monotonic() + 3
+        while not self.events.empty() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.3)
         self.stop.set()
+        self._each("finish")
         say(f"demo finished: {len(self.received)} events received")
 
 
