@@ -232,7 +232,8 @@ py::list matchup_rows(const FactsReader& labels, const std::vector<MatchupRow>& 
 
 // Writes one Python value; false when it is something only Python's json
 // encoder treats right (a subclass, a tuple, a non-text key, deep nesting).
-// `flat` turns false when the value holds a list or dictionary.
+// `flat` turns false when the value holds a list, or a dictionary below the
+// top level.
 bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat) {
   if (value == Py_None) {
     json.raw("null");
@@ -268,14 +269,14 @@ bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat)
   } else if (depth > 32) {
     return false;
   } else if (PyList_CheckExact(value)) {
-    flat = false;
+    flat = false;  // a list can change in place
     json.begin_array();
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i) {
       if (!write_value(json, PyList_GET_ITEM(value, i), depth + 1, flat)) return false;
     }
     json.end_array();
   } else if (PyDict_CheckExact(value)) {
-    flat = false;
+    if (depth > 0) flat = false;  // a dictionary within can change in place
     json.begin_object();
     PyObject *key, *item;
     Py_ssize_t pos = 0;
