@@ -32,11 +32,9 @@ constexpr const char* kRecordFileName = "matchup_history.json";
 
 // The module itself: its constants and the signature lookup are read from it
 // at each use, so that the host and tests can replace them.
-py::module_& this_module() {
-  static py::module_* module = nullptr;
-  if (!module) module = new py::module_(py::module_::import("service.tallyhall"));
-  return *module;
-}
+py::module_* g_module = nullptr;  // set once when the module loads, never released
+
+py::module_& this_module() { return *g_module; }
 
 py::object module_attr(const char* name) { return this_module().attr(name); }
 
@@ -370,7 +368,16 @@ std::string python_json_text(const std::string& updated_at, py::handle games) {
   doc["games"] = games;
   py::object dumped = py::module_::import("json").attr("dumps")(doc, py::arg("indent") = 2,
                                                                py::arg("ensure_ascii") = false);
-  return qv::utf8(dumped);
+  std::string text = qv::utf8(dumped);
+  if (kLineEnd == "\n") return text;
+  std::string translated;
+  for (char c : text) {
+    if (c == '\n')
+      translated.append(kLineEnd);
+    else
+      translated.push_back(c);
+  }
+  return translated;
 }
 
 std::string record_file(py::handle store, const std::string& updated_at) {
@@ -748,6 +755,7 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
 }  // namespace
 
 PYBIND11_MODULE(tallyhall, m) {
+  g_module = new py::module_(m);
   m.attr("RETENTION_DAYS") = 365;
   m.attr("MAX_GAMES") = 5000;
   m.attr("_SIG_CACHE") = py::dict();

@@ -30,7 +30,7 @@ void append_json_string(std::string& out, std::string_view utf8) {
 }
 
 void PrettyJsonWriter::new_line(size_t level) {
-  out_.push_back('\n');
+  out_.append(kLineEnd);
   out_.append(2 * level, ' ');
 }
 

@@ -2,7 +2,8 @@
 // per level, every member and element on a line of its own, ": " after names,
 // "," closing every line but the last of its level, empty containers as "[]"
 // and "{}", and text outside ASCII written as itself. This is byte for byte
-// what Python's json.dumps(value, indent=2, ensure_ascii=False) writes.
+// what Python's json.dumps(value, indent=2, ensure_ascii=False) writes, with
+// the platform's line end.
 #pragma once
 
 #include <string>
@@ -10,6 +11,13 @@
 #include <vector>
 
 namespace qv::tallyhall {
+
+// The platform's text line end, as a file written in text mode has it.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
 
 // Appends `utf8` as a JSON string: quotes around it, the quotation mark, the
 // backslash and the control characters escaped, everything else as it is.

@@ -311,3 +311,35 @@ def test_old_records_count_until_the_next_stored_game(store_with):
     assert store.total_games() == 1
     record(store, result="draw")  # stores nothing, so prunes nothing
     assert store.total_games() == 1
+
+
+def random_value(rng, depth=0):
+    kind = rng.randrange(9 if depth < 3 else 6)
+    if kind == 0:
+        return rng.choice([None, True, False])
+    if kind == 1:
+        return rng.choice([0, -1, 7, 2 ** 63, -(2 ** 64) - 3, rng.randrange(-10 ** 6, 10 ** 6)])
+    if kind == 2:
+        return rng.choice([0.0, -0.0, 0.1, 1e-5, 1e-4, 1e15, 1e16, 123456789.125, rng.uniform(-1e9, 1e9),
+                           rng.random() * 10 ** rng.randrange(-20, 20)])
+    if kind in (3, 4, 5):
+        alphabet = "ab \"\\/\n\r\t\b\f\x00\x01\x1f\x7f\x80é—\u2028\U0001f0cf"
+        return "".join(rng.choice(alphabet) for _ in range(rng.randrange(6)))
+    if kind in (6, 7):
+        return [random_value(rng, depth + 1) for _ in range(rng.randrange(3))]
+    return {str(rng.randrange(50)): random_value(rng, depth + 1)
+            for _ in range(rng.randrange(3))}
+
+
+def test_random_records_are_written_as_python_writes_them(store):
+    import random
+    rng = random.Random(2026)
+    record(store)
+    for _ in range(40):
+        rec = dict(store._games[0])
+        for _ in range(rng.randrange(1, 5)):
+            rec[rng.choice(["k", "é", "\n", "date", "x\"y"])] = \
+                random_value(rng)
+        store._games.append(rec)
+    record(store, game_index=1, match_uuid="m")
+    assert file_bytes(store) == expected_file_text(store)
