@@ -113,6 +113,7 @@ class DateReader {
   std::string_view date_of(PyObject* record) {
     PyObject* date = get_item(record, keys().date.ptr());
     if (!date || !PyUnicode_Check(date)) return {};
+    held_.push_back(py::reinterpret_borrow<py::object>(date));  // the view must outlive changes to the record
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(date, &size);
     if (data) return {data, static_cast<size_t>(size)};
@@ -125,6 +126,7 @@ class DateReader {
   }
 
  private:
+  std::vector<py::object> held_;
   std::deque<std::string> spill_;
 };
 

@@ -343,3 +343,28 @@ def test_random_records_are_written_as_python_writes_them(store):
         store._games.append(rec)
     record(store, game_index=1, match_uuid="m")
     assert file_bytes(store) == expected_file_text(store)
+
+
+def test_readers_and_writers_on_many_threads(store):
+    stop = threading.Event()
+    failures = []
+
+    def read():
+        while not stop.is_set():
+            try:
+                out = store.overview(window="7d")
+                assert out["total_games"] >= out["window_games"]
+                store.aggregate(your_format="Modern")
+            except Exception as e:  # reported below
+                failures.append(e)
+    readers = [threading.Thread(target=read) for _ in range(3)]
+    for t in readers:
+        t.start()
+    for index in range(150):
+        record(store, "win" if index % 3 else "loss", match_uuid=f"m{index // 3}", game_index=index % 3)
+    stop.set()
+    for t in readers:
+        t.join()
+    assert failures == []
+    assert store.total_games() == 150
+    assert json.loads(file_bytes(store))["games"] == store._games
