@@ -1,4 +1,824 @@
-// The extension module service.tallyhall.
+// The extension module service.tallyhall: the game record store
+// (`MatchupStore`), its matchup statistics and the dashboard overview. The
+// stored records stay the caller's Python dictionaries; this file reads the
+// facts the statistics need from them, hands those to the core and turns the
+// answers back into Python values.
 #include <pybind11/pybind11.h>
 
-PYBIND11_MODULE(tallyhall, m) {}
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/py_values.h"
+#include "common/thread_class.h"
+#include "common/time_text.h"
+#include "tallyhall/matchups.h"
+#include "tallyhall/overview.h"
+#include "tallyhall/pretty_json.h"
+#include "tallyhall/record_file.h"
+#include "tallyhall/retention.h"
+#include "tallyhall/time_windows.h"
+
+namespace py = pybind11;
+using namespace qv::tallyhall;
+
+namespace {
+
+constexpr const char* kRecordFileName = "matchup_history.json";
+
+// The module itself: its constants and the signature lookup are read from it
+// at each use, so that the host and tests can replace them.
+py::module_* g_module = nullptr;  // set once when the module loads, never released
+
+py::module_& this_module() { return *g_module; }
+
+py::object module_attr(const char* name) { return this_module().attr(name); }
+
+std::string package_name() {
+  std::string name = py::str(this_module().attr("__name__"));
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string("service") : name.substr(0, dot);
+}
+
+py::str text(std::string_view utf8) {
+  PyObject* s = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+  if (!s) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(s);
+}
+
+bool is_text(PyObject* value, const char* ascii) {
+  return value && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, ascii) == 0;
+}
+
+PyObject* get_item(PyObject* record, PyObject* key) {
+  PyObject* value = PyDict_GetItemWithError(record, key);  // borrowed
+  if (!value && PyErr_Occurred()) throw py::error_already_set();
+  return value;
+}
+
+bool truthy(PyObject* value) {
+  if (!value) return false;
+  if (PyUnicode_Check(value)) return PyUnicode_GET_LENGTH(value) > 0;
+  return qv::is_truthy(value);
+}
+
+// The keys of a game record, made once.
+struct RecordKeys {
+  py::str date{"date"}, match_uuid{"match_uuid"}, game_index{"game_index"},
+      your_archetype{"your_archetype"}, your_format{"your_format"}, opp_archetype{"opp_archetype"},
+      opp_name{"opp_name"}, result{"result"}, games{"games"};
+};
+
+const RecordKeys& keys() {
+  static const RecordKeys* k = new RecordKeys();
+  return *k;
+}
+
+// The store's lock, taken the way a Python caller takes it: acquire() lets
+// other threads run while it waits, so no thread ever waits for the lock
+// while it keeps the interpreter from the lock's holder.
+class StoreLock {
+ public:
+  explicit StoreLock(py::handle store) : lock_(store.attr("_lock")) { lock_.attr("acquire")(); }
+  ~StoreLock() {
+    PyObject* r = PyObject_CallMethod(lock_.ptr(), "release", nullptr);
+    if (r)
+      Py_DECREF(r);
+    else
+      PyErr_Clear();
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  py::object lock_;
+};
+
+py::list copy_games(py::handle store) {
+  StoreLock lock(store);
+  PyObject* copy = PySequence_List(store.attr("_games").ptr());
+  if (!copy) throw py::error_already_set();
+  return py::reinterpret_steal<py::list>(copy);
+}
+
+// Date texts of records as views into the records' own strings. A date that
+// is missing, empty or not text reads as "". Texts holding lone surrogates
+// are kept as surrogatepass bytes, which sort as their code points do.
+class DateReader {
+ public:
+  std::string_view date_of(PyObject* record) {
+    PyObject* date = get_item(record, keys().date.ptr());
+    if (!date || !PyUnicode_Check(date)) return {};
+    held_.push_back(py::reinterpret_borrow<py::object>(date));  // the view must outlive changes to the record
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(date, &size);
+    if (data) return {data, static_cast<size_t>(size)};
+    PyErr_Clear();
+    PyObject* bytes = PyUnicode_AsEncodedString(date, "utf-8", "surrogatepass");
+    if (!bytes) throw py::error_already_set();
+    spill_.emplace_back(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
+    Py_DECREF(bytes);
+    return spill_.back();
+  }
+
+ private:
+  std::vector<py::object> held_;
+  std::deque<std::string> spill_;
+};
+
+void require_record(PyObject* record) {
+  if (!PyDict_Check(record)) throw py::type_error("a game record must be a dictionary");
+}
+
+// Reads the facts of records for the core. Labels are numbered by Python
+// equality, so grouping by number groups exactly as a dictionary would.
+// The list the facts were read from must outlive them.
+class FactsReader {
+ public:
+  FactsReader() {
+    unknown_ = intern(py::str("Unknown").ptr());
+    empty_ = intern(py::str("").ptr());
+  }
+
+  std::vector<GameFacts> read(const py::list& records) {
+    std::vector<GameFacts> facts;
+    facts.reserve(static_cast<size_t>(PyList_GET_SIZE(records.ptr())));
+    for (py::handle record : records) facts.push_back(read_one(record.ptr()));
+    return facts;
+  }
+
+  LabelId intern(PyObject* label) {
+    PyObject* found = PyDict_GetItemWithError(ids_.ptr(), label);
+    if (found) return static_cast<LabelId>(PyLong_AsLong(found));
+    if (PyErr_Occurred()) throw py::error_already_set();
+    LabelId id = static_cast<LabelId>(labels_.size());
+    if (PyDict_SetItem(ids_.ptr(), label, py::int_(id).ptr()) != 0) throw py::error_already_set();
+    labels_.push_back(py::reinterpret_borrow<py::object>(label));
+    return id;
+  }
+
+  const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
+  LabelId unknown() const { return unknown_; }
+
+ private:
+  GameFacts read_one(PyObject* record) {
+    require_record(record);
+    const RecordKeys& k = keys();
+    GameFacts game;
+    game.date = dates_.date_of(record);
+    game.your_archetype = label_of(record, k.your_archetype, unknown_);
+    game.your_format = label_of(record, k.your_format, empty_);
+    game.opp_archetype = label_of(record, k.opp_archetype, unknown_);
+    PyObject* result = get_item(record, k.result.ptr());
+    game.result = is_text(result, "win") ? Outcome::kWin : is_text(result, "loss") ? Outcome::kLoss : Outcome::kOther;
+    PyObject* match = get_item(record, k.match_uuid.ptr());
+    if (truthy(match)) game.match = match_number(match);
+    return game;
+  }
+
+  LabelId label_of(PyObject* record, const py::str& key, LabelId fallback) {
+    PyObject* value = get_item(record, key.ptr());
+    return truthy(value) ? intern(value) : fallback;
+  }
+
+  int match_number(PyObject* match) {
+    PyObject* found = PyDict_GetItemWithError(matches_.ptr(), match);
+    if (found) return static_cast<int>(PyLong_AsLong(found));
+    if (PyErr_Occurred()) throw py::error_already_set();
+    int id = static_cast<int>(PyDict_GET_SIZE(matches_.ptr()));
+    if (PyDict_SetItem(matches_.ptr(), match, py::int_(id).ptr()) != 0) throw py::error_already_set();
+    return id;
+  }
+
+  py::dict ids_;
+  std::vector<py::object> labels_;
+  py::dict matches_;
+  DateReader dates_;
+  LabelId unknown_ = 0, empty_ = 0;
+};
+
+py::object rate(int wins, int total) {
+  if (total == 0) return py::none();
+  return py::float_(static_cast<double>(wins) / static_cast<double>(total));
+}
+
+py::dict matchup_row(const FactsReader& labels, const MatchupRow& row) {
+  py::dict d;
+  d["your_archetype"] = labels.label(row.your_archetype);
+  d["your_format"] = labels.label(row.your_format);
+  d["opp_archetype"] = labels.label(row.opp_archetype);
+  d["wins"] = row.wins;
+  d["losses"] = row.losses;
+  d["games"] = row.games();
+  d["win_rate"] = row.win_rate();
+  d["last_played"] = text(row.last_played);
+  return d;
+}
+
+py::list matchup_rows(const FactsReader& labels, const std::vector<MatchupRow>& rows) {
+  py::list out;
+  for (const MatchupRow& row : rows) out.append(matchup_row(labels, row));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The record file. Records are written by the core's pretty writer; each
+// record's text is kept between saves while the record still holds the very
+// same keys and values, so a save of a full store re-encodes only new records.
+
+// Writes one Python value; false when it is something only Python's json
+// encoder treats right (a subclass, a tuple, a non-text key, deep nesting).
+// `flat` turns false when the value holds a list, or a dictionary below the
+// top level.
+bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat) {
+  if (value == Py_None) {
+    json.raw("null");
+  } else if (value == Py_True) {
+    json.raw("true");
+  } else if (value == Py_False) {
+    json.raw("false");
+  } else if (PyUnicode_CheckExact(value)) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!data) throw py::error_already_set();  // lone surrogates cannot be written as UTF-8
+    json.string({data, static_cast<size_t>(size)});
+  } else if (PyLong_CheckExact(value)) {
+    int overflow = 0;
+    long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (overflow == 0) {
+      json.raw(std::to_string(n));
+    } else {
+      json.raw(py::repr(value).cast<std::string>());
+    }
+  } else if (PyFloat_CheckExact(value)) {
+    double x = PyFloat_AS_DOUBLE(value);
+    if (std::isnan(x)) {
+      json.raw("NaN");
+    } else if (std::isinf(x)) {
+      json.raw(x > 0 ? "Infinity" : "-Infinity");
+    } else {
+      char* repr = PyOS_double_to_string(x, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+      if (!repr) throw py::error_already_set();
+      json.raw(repr);
+      PyMem_Free(repr);
+    }
+  } else if (depth > 32) {
+    return false;
+  } else if (PyList_CheckExact(value)) {
+    flat = false;  // a list can change in place
+    json.begin_array();
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i) {
+      if (!write_value(json, PyList_GET_ITEM(value, i), depth + 1, flat)) return false;
+    }
+    json.end_array();
+  } else if (PyDict_CheckExact(value)) {
+    if (depth > 0) flat = false;  // a dictionary within can change in place
+    json.begin_object();
+    PyObject *key, *item;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(value, &pos, &key, &item)) {
+      if (!PyUnicode_CheckExact(key)) return false;
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
+      if (!data) throw py::error_already_set();
+      json.name({data, static_cast<size_t>(size)});
+      if (!write_value(json, item, depth + 1, flat)) return false;
+    }
+    json.end_object();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The texts of the records of one store, kept from save to save. Used only
+// with the interpreter held.
+class RecordTexts {
+ public:
+  // The record's text at kGameLevel, or nullptr when Python's encoder must
+  // write the file. A text that cannot be kept lives in `scratch`.
+  const std::string* text_of(PyObject* record, std::deque<std::string>& scratch) {
+    auto it = kept_.find(record);
+    if (it != kept_.end() && it->second.holds(record)) {
+      it->second.save = save_;
+      return &it->second.text;
+    }
+    std::string out;
+    PrettyJsonWriter json(out, kGameLevel);
+    bool flat = true;
+    if (!write_value(json, record, 0, flat)) return nullptr;
+    if (!flat || !PyDict_CheckExact(record)) {
+      scratch.push_back(std::move(out));
+      return &scratch.back();
+    }
+    Kept& kept = kept_[record];
+    kept.record = py::reinterpret_borrow<py::object>(record);
+    kept.items.clear();
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(record, &pos, &key, &value)) {
+      kept.items.push_back(py::reinterpret_borrow<py::object>(key));
+      kept.items.push_back(py::reinterpret_borrow<py::object>(value));
+    }
+    kept.text = std::move(out);
+    kept.save = save_;
+    return &kept.text;
+  }
+
+  // Forgets the records the last save did not write.
+  void end_save() {
+    std::erase_if(kept_, [&](const auto& entry) { return entry.second.save != save_; });
+    ++save_;
+  }
+
+ private:
+  struct Kept {
+    py::object record;              // held, so no other record can take its address
+    std::vector<py::object> items;  // key, value, key, value ... as last written
+    std::string text;
+    unsigned long save = 0;
+
+    // Same keys and values, by identity and in order. Values are all
+    // immutable (lists and dictionaries are never kept), so identity means
+    // the same text.
+    bool holds(PyObject* dict) const {
+      if (PyDict_GET_SIZE(dict) * 2 != static_cast<Py_ssize_t>(items.size())) return false;
+      PyObject *key, *value;
+      Py_ssize_t pos = 0;
+      size_t i = 0;
+      while (PyDict_Next(dict, &pos, &key, &value)) {
+        if (key != items[i].ptr() || value != items[i + 1].ptr()) return false;
+        i += 2;
+      }
+      return true;
+    }
+  };
+
+  std::unordered_map<PyObject*, Kept> kept_;
+  unsigned long save_ = 0;
+};
+
+// The file text Python's json module writes; for what the writer above leaves.
+std::string python_json_text(const std::string& updated_at, py::handle games) {
+  py::dict doc;
+  doc["version"] = "1.0";
+  doc["updated_at"] = updated_at;
+  doc["games"] = games;
+  py::object dumped = py::module_::import("json").attr("dumps")(doc, py::arg("indent") = 2,
+                                                               py::arg("ensure_ascii") = false);
+  std::string text = qv::utf8(dumped);
+  if (kLineEnd == "\n") return text;
+  std::string translated;
+  for (char c : text) {
+    if (c == '\n')
+      translated.append(kLineEnd);
+    else
+      translated.push_back(c);
+  }
+  return translated;
+}
+
+std::string record_file(py::handle store, const std::string& updated_at) {
+  py::object games = store.attr("_games");
+  RecordTexts& texts = store.attr("_record_texts").cast<RecordTexts&>();
+  if (!PyList_CheckExact(games.ptr())) return python_json_text(updated_at, games);
+  std::deque<std::string> scratch;
+  std::vector<std::string_view> records;
+  records.reserve(static_cast<size_t>(PyList_GET_SIZE(games.ptr())));
+  for (py::handle record : games) {
+    const std::string* record_text = texts.text_of(record.ptr(), scratch);
+    if (!record_text) return python_json_text(updated_at, games);
+    records.push_back(*record_text);
+  }
+  std::string file = record_file_text(updated_at, records);
+  texts.end_save();
+  return file;
+}
+
+std::string path_bytes(py::handle path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+// ---------------------------------------------------------------------------
+// MatchupStore
+
+py::list load_games(py::object self) {
+  py::module_ os = py::module_::import("os");
+  py::object path = self.attr("path");
+  py::list games;
+  if (!os.attr("path").attr("exists")(path).cast<bool>()) return games;
+  std::string file_path = path_bytes(path);
+  std::string bytes, failure;
+  {
+    py::gil_scoped_release unlocked;
+    failure = qv::read_whole_file(file_path, bytes);
+  }
+  py::object doc;
+  bool unreadable = !failure.empty();
+  if (!unreadable) {
+    PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
+    if (decoded) {
+      try {
+        doc = py::module_::import("json").attr("loads")(py::reinterpret_steal<py::object>(decoded));
+      } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_ValueError)) throw;
+        unreadable = true;
+      }
+    } else if (PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
+      PyErr_Clear();
+      unreadable = true;
+    } else {
+      throw py::error_already_set();
+    }
+  }
+  if (unreadable) {
+    py::object side = os.attr("fsdecode")(path) + py::str(".bak");
+    try {
+      os.attr("replace")(path, side);
+    } catch (py::error_already_set& e) {
+      if (!e.matches(PyExc_OSError)) throw;
+    }
+    return games;
+  }
+  py::object records = doc;
+  if (PyDict_Check(doc.ptr())) records = py::reinterpret_borrow<py::object>(get_item(doc.ptr(), keys().games.ptr()));
+  if (!records || !PyList_Check(records.ptr())) return games;
+  for (py::handle record : records) {
+    if (PyDict_Check(record.ptr())) games.append(record);
+  }
+  return games;
+}
+
+std::chrono::microseconds retention_span() {
+  py::object days = module_attr("RETENTION_DAYS");
+  if (PyLong_Check(days.ptr())) return std::chrono::days{qv::py_int_value(days)};
+  double micros = std::nearbyint(qv::py_float(days).cast<double>() * 86'400e6);
+  return std::chrono::microseconds{static_cast<long long>(micros)};
+}
+
+void prune_locked(py::object self) {
+  py::list games = py::reinterpret_steal<py::list>(PySequence_List(self.attr("_games").ptr()));
+  if (!games) throw py::error_already_set();
+  DateReader reader;
+  std::vector<std::string_view> dates;
+  dates.reserve(games.size());
+  for (py::handle record : games) dates.push_back(PyDict_Check(record.ptr()) ? reader.date_of(record.ptr()) : "");
+  std::string cutoff = cutoff_before(qv::utc_now(), retention_span());
+  long long max_games = qv::py_int_value(module_attr("MAX_GAMES"));
+  py::list kept;
+  for (size_t i : retained_games(dates, cutoff, max_games)) kept.append(games[i]);
+  self.attr("_games") = kept;
+}
+
+void save_locked(py::object self) {
+  std::string file = record_file(self, qv::format_utc(qv::utc_now()));
+  std::string path = path_bytes(self.attr("path"));
+  std::string failure;
+  {
+    py::gil_scoped_release unlocked;  // the text is ours now; no Python object is touched
+    failure = qv::write_file_atomically(path, file);
+  }
+  if (!failure.empty()) {
+    PyErr_SetString(PyExc_OSError, failure.c_str());
+    throw py::error_already_set();
+  }
+}
+
+void init_store(py::object self, py::object base_dir) {
+  py::module_ os = py::module_::import("os");
+  if (base_dir.is_none()) {
+    try {
+      py::module_ paths = py::module_::import((package_name() + ".paths").c_str());
+      base_dir = paths.attr("_user_config_dir")();
+    } catch (py::error_already_set& e) {
+      if (!e.matches(PyExc_Exception)) throw;
+      // The directory that holds the package directory.
+      py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(module_attr("__file__")));
+      base_dir = os.attr("path").attr("dirname")(here);
+    }
+  }
+  self.attr("base_dir") = base_dir;
+  os.attr("makedirs")(base_dir, py::arg("exist_ok") = true);
+  self.attr("path") = os.attr("path").attr("join")(base_dir, kRecordFileName);
+  self.attr("_lock") = py::module_::import("threading").attr("Lock")();
+  self.attr("_record_texts") = py::cast(RecordTexts());
+  self.attr("_games") = load_games(self);
+}
+
+void record_game(py::object self, py::object your_archetype, py::object your_format, py::object opp_archetype,
+                 py::object result, py::object match_uuid, py::object game_index, py::object opp_name) {
+  auto cleaned = [](py::object value, const char* fallback) -> py::object {
+    py::object chosen = truthy(value.ptr()) ? value : py::str(fallback);
+    return chosen.attr("strip")();
+  };
+  py::object outcome = cleaned(result, "").attr("lower")();
+  if (!is_text(outcome.ptr(), "win") && !is_text(outcome.ptr(), "loss")) return;
+
+  StoreLock lock(self);
+  py::object games = self.attr("_games");
+  const RecordKeys& k = keys();
+  if (!match_uuid.is_none() && !game_index.is_none()) {
+    for (py::handle record : games) {
+      if (!PyDict_Check(record.ptr())) continue;
+      PyObject* stored_match = get_item(record.ptr(), k.match_uuid.ptr());
+      PyObject* stored_index = get_item(record.ptr(), k.game_index.ptr());
+      int same = PyObject_RichCompareBool(stored_match ? stored_match : Py_None, match_uuid.ptr(), Py_EQ);
+      if (same < 0) throw py::error_already_set();
+      if (!same) continue;
+      same = PyObject_RichCompareBool(stored_index ? stored_index : Py_None, game_index.ptr(), Py_EQ);
+      if (same < 0) throw py::error_already_set();
+      if (same) return;  // the same game, reported again
+    }
+  }
+  py::dict record;
+  record[k.date] = qv::format_utc(qv::utc_now());
+  record[k.match_uuid] = match_uuid;
+  record[k.game_index] = game_index;
+  record[k.your_archetype] = cleaned(your_archetype, "Unknown");
+  record[k.your_format] = cleaned(your_format, "");
+  record[k.opp_archetype] = cleaned(opp_archetype, "Unknown");
+  record[k.opp_name] = cleaned(opp_name, "");
+  record[k.result] = outcome;
+  games.attr("append")(record);
+  prune_locked(self);
+  save_locked(self);
+}
+
+size_t total_games(py::object self) {
+  StoreLock lock(self);
+  return py::len(self.attr("_games"));
+}
+
+void reset(py::object self) {
+  StoreLock lock(self);
+  self.attr("_games") = py::list();
+  save_locked(self);
+}
+
+py::list filter_by_window(py::object games, py::object window) {
+  py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
+  if (!records) throw py::error_already_set();
+  std::optional<std::string> cutoff;
+  if (PyUnicode_Check(window.ptr())) cutoff = window_cutoff(qv::utf8(window), qv::utc_now());
+  if (!cutoff) return records;
+  DateReader reader;
+  std::vector<std::string_view> dates;
+  dates.reserve(records.size());
+  for (py::handle record : records) {
+    require_record(record.ptr());
+    dates.push_back(reader.date_of(record.ptr()));
+  }
+  py::list kept;
+  for (size_t i : dated_since(dates, *cutoff)) kept.append(records[i]);
+  return kept;
+}
+
+py::list aggregate_filtered(py::object games) {
+  py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
+  if (!records) throw py::error_already_set();
+  FactsReader reader;
+  std::vector<GameFacts> facts = reader.read(records);
+  return matchup_rows(reader, aggregate_matchups(facts));
+}
+
+py::list aggregate(py::object self, py::object your_format, py::object your_archetype) {
+  py::list records = copy_games(self);
+  FactsReader reader;
+  std::vector<GameFacts> facts = reader.read(records);
+  MatchupFilter filter;
+  if (truthy(your_format.ptr())) filter.your_format = reader.intern(your_format.ptr());
+  if (truthy(your_archetype.ptr())) filter.your_archetype = reader.intern(your_archetype.ptr());
+  return matchup_rows(reader, aggregate_matchups(facts, filter));
+}
+
+py::object signature_card(const py::object& archetype, const py::object& fmt) {
+  return module_attr("_signature_card_for_archetype")(archetype, fmt);
+}
+
+std::string day_text(std::chrono::year_month_day day) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                        static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+py::object matchup_highlight(const FactsReader& labels, const std::optional<MatchupRow>& row) {
+  if (!row) return py::none();
+  py::dict d;
+  d["your_archetype"] = labels.label(row->your_archetype);
+  d["opp_archetype"] = labels.label(row->opp_archetype);
+  d["format"] = labels.label(row->your_format);
+  d["wins"] = row->wins;
+  d["losses"] = row->losses;
+  d["win_rate"] = row->win_rate();
+  d["opp_signature_card"] = signature_card(labels.label(row->opp_archetype), labels.label(row->your_format));
+  return d;
+}
+
+py::dict overview(py::object self, py::object window, long long daily_window, long long recent_limit,
+                  long long min_games_for_best) {
+  py::list all = copy_games(self);
+  FactsReader reader;
+  std::vector<GameFacts> facts = reader.read(all);
+  qv::UtcMicros now = qv::utc_now();
+  OverviewRequest request{facts};
+  if (PyUnicode_Check(window.ptr())) request.cutoff = window_cutoff(qv::utf8(window), now);
+  request.unknown = reader.unknown();
+  request.daily_window = daily_window;
+  request.recent_limit = recent_limit;
+  request.min_games_for_best = min_games_for_best;
+  request.today = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(now)};
+  OverviewFigures figures = compute_overview(request);
+
+  py::list daily;
+  for (const DayRow& day : figures.daily) {
+    py::dict row;
+    row["date"] = day_text(day.day);
+    row["games"] = day.games;
+    row["wins"] = day.wins;
+    row["win_rate"] = rate(day.wins, day.games);
+    daily.append(row);
+  }
+  // Every deck is looked up, in the order first met, before the cut to the top.
+  std::vector<py::dict> decks;
+  for (const DeckRow& deck : figures.decks) {
+    py::dict row;
+    row["archetype"] = reader.label(deck.archetype);
+    row["format"] = reader.label(deck.format);
+    row["games"] = deck.games();
+    row["wins"] = deck.wins;
+    row["losses"] = deck.losses;
+    row["win_rate"] = deck.win_rate();
+    row["signature_card"] = signature_card(reader.label(deck.archetype), reader.label(deck.format));
+    decks.push_back(row);
+  }
+  py::list top_decks;
+  for (size_t i : figures.top_decks) top_decks.append(decks[i]);
+  py::object most_faced = py::none();
+  if (figures.most_faced) {
+    py::dict row;
+    row["opp_archetype"] = reader.label(figures.most_faced->opp_archetype);
+    row["format"] = reader.label(figures.most_faced->format);
+    row["games"] = figures.most_faced->games;
+    row["signature_card"] =
+        signature_card(reader.label(figures.most_faced->opp_archetype), reader.label(figures.most_faced->format));
+    most_faced = row;
+  }
+  py::object best = matchup_highlight(reader, figures.best);
+  py::object worst = matchup_highlight(reader, figures.worst);
+  py::list recent;
+  for (size_t i : figures.recent) recent.append(all[i]);
+
+  int window_total = figures.window_wins + figures.window_losses;
+  py::object game_win_rate = rate(figures.window_wins, window_total);
+  py::dict streak;
+  streak["kind"] = figures.streak.kind ? std::string(1, figures.streak.kind) : std::string();
+  streak["count"] = figures.streak.count;
+
+  py::dict out;
+  out["window"] = window;
+  out["total_games"] = all.size();
+  out["window_games"] = window_total;
+  out["window_wins"] = figures.window_wins;
+  out["window_losses"] = figures.window_losses;
+  out["game_win_rate"] = game_win_rate;
+  out["match_wins"] = figures.match_wins;
+  out["match_losses"] = figures.match_losses;
+  out["match_win_rate"] = rate(figures.match_wins, figures.match_wins + figures.match_losses);
+  out["month_games"] = window_total;
+  out["month_wins"] = figures.window_wins;
+  out["month_losses"] = figures.window_losses;
+  out["month_win_rate"] = game_win_rate;
+  out["current_streak"] = streak;
+  out["daily_series"] = daily;
+  out["top_decks"] = top_decks;
+  out["most_faced_opp"] = most_faced;
+  out["best_matchup"] = best;
+  out["worst_matchup"] = worst;
+  out["recent_matches"] = recent;
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Signature cards: the first signature card of an archetype, as the archetype
+// classifier lists it, remembered for the life of the process.
+
+// The classifier's format name: first character upper case, the rest lower.
+py::object classifier_format(const py::str& fmt) {
+  py::object head = fmt[py::slice(0, 1, 1)].attr("upper")();
+  py::object tail = fmt[py::slice(1, PY_SSIZE_T_MAX, 1)].attr("lower")();
+  return head + tail;
+}
+
+py::object first_signature_card(py::handle archetypes, py::handle wanted) {
+  py::object chosen = py::str("");
+  for (py::handle entries : archetypes.attr("values")()) {
+    for (py::handle entry : entries) {
+      py::object name = entry.attr("get")("name");
+      if (!truthy(name.ptr())) name = py::str("");
+      if (!name.attr("strip")().attr("lower")().equal(wanted)) continue;
+      py::object cards = entry.attr("get")("signature_cards");
+      if (!truthy(cards.ptr())) continue;
+      chosen = cards[py::int_(0)];
+      break;
+    }
+    if (truthy(chosen.ptr())) break;
+  }
+  return chosen;
+}
+
+py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
+  if (!truthy(archetype.ptr()) || !PyUnicode_Check(archetype.ptr())) return py::str("");
+  if (!truthy(fmt.ptr())) fmt = py::str("");
+  if (!PyUnicode_Check(fmt.ptr())) return py::str("");
+  py::str wanted = qv::str_lower(qv::str_strip(archetype));
+  py::tuple key = py::make_tuple(wanted, qv::str_lower(qv::str_strip(fmt)));
+  py::object memo = module_attr("_SIG_CACHE");
+  if (memo.contains(key)) return memo[key];
+  py::object card;
+  try {
+    py::object load = py::module_::import((package_name() + ".kindsorter").c_str()).attr("load_archetypes");
+    py::object archetypes = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
+    card = first_signature_card(archetypes, wanted);
+  } catch (py::error_already_set& e) {
+    // The card is a decoration: a classifier that fails costs the card of
+    // this call only, and the next call asks again.
+    if (!e.matches(PyExc_Exception)) throw;
+    return py::str("");
+  }
+  memo[key] = card;
+  return card;
+}
+
+// A C++ function as a method of a class made with type(): it binds like a
+// def in a class body, and its text signature names `self` plainly, so the
+// bound method's signature is the parameters after it.
+// pybind11 takes a function named "__init__" for a constructor of its own
+// classes, so the initialiser goes by "init" inside.
+template <typename Func, typename... Extra>
+py::object method(const char* name, const char* params, Func&& f, const Extra&... extra) {
+  if (std::string_view(name) == "__init__") name = "init";
+  std::string doc = std::string(name) + "(self" + (*params ? ", " : "") + params + ")\n--\n\n";
+  auto* kept_doc = new std::string(doc);  // pybind11 keeps the pointer
+  py::options options;
+  options.disable_function_signatures();
+  return qv::thread_method(py::cpp_function(std::forward<Func>(f), py::name(name), kept_doc->c_str(), extra...));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(tallyhall, m) {
+  g_module = new py::module_(m);
+  m.attr("RETENTION_DAYS") = 365;
+  m.attr("MAX_GAMES") = 5000;
+  m.attr("_SIG_CACHE") = py::dict();
+
+  py::class_<RecordTexts>(m, "_RecordTexts");
+
+  {
+    py::options options;
+    options.disable_function_signatures();
+    m.def("_signature_card_for_archetype", &signature_card_for_archetype,
+          "_signature_card_for_archetype(archetype, fmt='')\n--\n\n"
+          "The archetype's first signature card as the archetype classifier lists it, or \"\".",
+          py::arg("archetype"), py::arg("fmt") = "");
+  }
+
+  py::dict ns;
+  ns["__module__"] = m.attr("__name__");
+  ns["__qualname__"] = "MatchupStore";
+  ns["__doc__"] = "The file-backed log of finished games and its matchup statistics.";
+  ns["__init__"] = method("__init__", "base_dir=None", &init_store, py::arg("self"),
+                                   py::arg("base_dir") = py::none());
+  ns["record_game"] = method(
+      "record_game",
+      "*, your_archetype, your_format, opp_archetype, result, match_uuid=None, game_index=None, opp_name=None",
+      &record_game, py::arg("self"), py::kw_only(), py::arg("your_archetype"), py::arg("your_format"),
+      py::arg("opp_archetype"), py::arg("result"), py::arg("match_uuid") = py::none(),
+      py::arg("game_index") = py::none(), py::arg("opp_name") = py::none());
+  ns["total_games"] = method("total_games", "", &total_games, py::arg("self"));
+  ns["reset"] = method("reset", "", &reset, py::arg("self"));
+  ns["aggregate"] = method("aggregate", "*, your_format=None, your_archetype=None", &aggregate,
+                                    py::arg("self"), py::kw_only(), py::arg("your_format") = py::none(),
+                                    py::arg("your_archetype") = py::none());
+  ns["overview"] = method(
+      "overview", "*, window='all', daily_window=30, recent_limit=8, min_games_for_best=3", &overview,
+      py::arg("self"), py::kw_only(), py::arg("window") = "all", py::arg("daily_window") = 30,
+      py::arg("recent_limit") = 8, py::arg("min_games_for_best") = 3);
+  ns["_load"] = method("_load", "", &load_games, py::arg("self"));
+  ns["_save_locked"] = method("_save_locked", "", &save_locked, py::arg("self"));
+  ns["_prune_locked"] = method("_prune_locked", "", &prune_locked, py::arg("self"));
+  ns["_filter_by_window"] = method(
+      "_filter_by_window", "games, window",
+      [](py::object, py::object games, py::object window) { return filter_by_window(games, window); },
+      py::arg("self"), py::arg("games"), py::arg("window"));
+  ns["_aggregate_filtered"] = method(
+      "_aggregate_filtered", "games", [](py::object, py::object games) { return aggregate_filtered(games); },
+      py::arg("self"), py::arg("games"));
+  py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
+  m.attr("MatchupStore") = type("MatchupStore", py::tuple(), ns);
+}

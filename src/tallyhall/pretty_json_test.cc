@@ -1,0 +1,76 @@
+#include "tallyhall/pretty_json.h"
+
+#include <gtest/gtest.h>
+
+#include "tallyhall/record_file.h"
+
+namespace qv::tallyhall {
+namespace {
+
+TEST(JsonString, EscapesWhatJsonRequiresAndKeepsTheRest) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"a\nb\rc\td\be\ff", "\"a\\nb\\rc\\td\\be\\ff\""},
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+      {"\x1f\x7f", "\"\\u001f\x7f\""},
+      {"Jötunn — ⚔ 🃏", "\"Jötunn — ⚔ 🃏\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_json_string(out, c.in);
+    EXPECT_EQ(out, c.want) << c.in;
+  }
+}
+
+TEST(PrettyJsonWriter, LaysOutNestedValuesLikePythonsIndentTwo) {
+  std::string out;
+  PrettyJsonWriter json(out, 0);
+  json.begin_object();
+  json.name("a");
+  json.raw("1");
+  json.name("empty_list");
+  json.begin_array();
+  json.end_array();
+  json.name("empty_dict");
+  json.begin_object();
+  json.end_object();
+  json.name("list");
+  json.begin_array();
+  json.string("x");
+  json.begin_object();
+  json.name("k");
+  json.raw("null");
+  json.end_object();
+  json.end_array();
+  json.end_object();
+  EXPECT_EQ(out,
+            "{\n  \"a\": 1,\n  \"empty_list\": [],\n  \"empty_dict\": {},\n  \"list\": [\n    \"x\",\n"
+            "    {\n      \"k\": null\n    }\n  ]\n}");
+}
+
+TEST(PrettyJsonWriter, StartsDeeperWhenTold) {
+  std::string out;
+  PrettyJsonWriter json(out, kGameLevel);
+  json.begin_object();
+  json.name("result");
+  json.string("win");
+  json.end_object();
+  EXPECT_EQ(out, "{\n      \"result\": \"win\"\n    }");
+}
+
+TEST(RecordFile, HoldsVersionUpdateTimeAndGames) {
+  EXPECT_EQ(record_file_text("2026-01-02T03:04:05+00:00", {}),
+            "{\n  \"version\": \"1.0\",\n  \"updated_at\": \"2026-01-02T03:04:05+00:00\",\n  \"games\": []\n}");
+  std::string game = "{\n      \"result\": \"win\"\n    }";
+  EXPECT_EQ(record_file_text("t", {game, game}),
+            "{\n  \"version\": \"1.0\",\n  \"updated_at\": \"t\",\n  \"games\": [\n    " + game + ",\n    " +
+                game + "\n  ]\n}");
+}
+
+}  // namespace
+}  // namespace qv::tallyhall
