@@ -21,7 +21,7 @@ DRAFT_PICK_RE = re.compile(r"Draft pick made: (\{.*\})\s*$")
 # "... Draft complete, moving to deck building"
 DRAFT_DONE_RE = re.compile(r"Draft complete\b")
 # "... Deck used by <player> in game <game>: <json list or object>"
-DECK_USED_RE = re.compile(r"Deck used by (.+?) in game (\d+): (\[.*\]|\{.*\})\s*$")
+DECK_USED_RE = re.compile(r"Deck used by (.+?) in game (\d+): (\S.*?)\s*$")
 
 
 def find_active_mtgo_log():
