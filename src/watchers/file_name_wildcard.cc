@@ -31,17 +31,19 @@ std::size_t valid_sequence(std::string_view b, std::size_t i, char32_t& cp) {
   return 0;
 }
 
-bool match_from(const std::u32string& p, std::size_t pi, const std::u32string& n, std::size_t ni) {
+template <typename Pattern, typename Name>
+bool match_from(const Pattern& p, std::size_t pi, const Name& n, std::size_t ni) {
   // Iterative glob matching with one backtrack point for the last "*".
-  std::size_t star = std::u32string::npos, star_n = 0;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t star = kNone, star_n = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+    if (pi < p.size() && (p[pi] == U'?' || p[pi] == static_cast<char32_t>(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == U'*') {
       star = pi++;
       star_n = ni;
-    } else if (star != std::u32string::npos) {
+    } else if (star != kNone) {
       pi = star + 1;
       ni = ++star_n;
     } else {
@@ -75,8 +77,38 @@ std::optional<FileNameWildcard> FileNameWildcard::parse(std::string_view pattern
   return FileNameWildcard(decode_file_name(pattern));
 }
 
+FileNameWildcard::FileNameWildcard(std::u32string pattern) : pattern_(std::move(pattern)) {
+  auto literal_ascii = [](char32_t c) { return c < 0x80 && c != U'*' && c != U'?'; };
+  std::size_t h = 0;
+  while (h < pattern_.size() && literal_ascii(pattern_[h])) head_.push_back(static_cast<char>(pattern_[h++]));
+  if (h == pattern_.size()) return;  // no wildcard at all: the full match decides
+  std::size_t t = pattern_.size();
+  while (t > h && literal_ascii(pattern_[t - 1])) --t;
+  for (std::size_t i = t; i < pattern_.size(); ++i) tail_.push_back(static_cast<char>(pattern_[i]));
+}
+
 bool FileNameWildcard::matches(std::string_view name) const {
-  return match_from(pattern_, 0, decode_file_name(name), 0);
+  if (name.size() < head_.size() + tail_.size() || name.substr(0, head_.size()) != head_ ||
+      name.substr(name.size() - tail_.size()) != tail_)
+    return false;
+  // Most names are ASCII: their bytes are their code points, and only the
+  // part between the literal head and tail is left to match.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return match_from(pattern_, 0, decode_file_name(name), 0);
+  struct AsciiMiddle {
+    std::string_view s;
+    std::size_t size() const { return s.size(); }
+    unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(s[i]); }
+  };
+  struct PatternMiddle {
+    const std::u32string& p;
+    std::size_t from, to;
+    std::size_t size() const { return to - from; }
+    char32_t operator[](std::size_t i) const { return p[from + i]; }
+  };
+  const PatternMiddle middle{pattern_, head_.size(), pattern_.size() - tail_.size()};
+  if (middle.size() == 1 && middle[0] == U'*') return true;
+  return match_from(middle, 0, AsciiMiddle{name.substr(head_.size(), name.size() - head_.size() - tail_.size())}, 0);
 }
 
 }  // namespace qv::watchers

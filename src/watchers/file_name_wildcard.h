@@ -23,8 +23,11 @@ class FileNameWildcard {
   bool lists_hidden() const { return !pattern_.empty() && pattern_[0] == U'.'; }
 
  private:
-  explicit FileNameWildcard(std::u32string pattern) : pattern_(std::move(pattern)) {}
+  explicit FileNameWildcard(std::u32string pattern);
   std::u32string pattern_;
+  // The literal ASCII text before the first and after the last wildcard: a
+  // cheap first test that most names fail or pass at once.
+  std::string head_, tail_;
 };
 
 // The code points of file-system bytes decoded as UTF-8 the way the

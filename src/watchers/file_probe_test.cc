@@ -63,5 +63,17 @@ TEST_F(LogFolder, ListsMatchingVisibleLogsWithTheirTimes) {
   EXPECT_TRUE(list_matching_logs((dir_ / "missing").string(), *FileNameWildcard::parse("*")).empty());
 }
 
+TEST_F(LogFolder, ReadsEveryTimeOfALargeListing) {
+  // Large listings read their times on several threads.
+  for (int i = 0; i < 1500; ++i) write("Match_GameLog_" + std::to_string(i) + ".dat", "");
+  write("other.txt", "");
+  auto logs = list_matching_logs(dir_.string(), *FileNameWildcard::parse("Match_GameLog_*.dat"));
+  ASSERT_EQ(logs.size(), 1500u);
+  for (auto& log : logs) {
+    ASSERT_TRUE(log.mtime.has_value()) << log.name;
+    EXPECT_EQ(*log.mtime, *file_mtime((dir_ / log.name).string())) << log.name;
+  }
+}
+
 }  // namespace
 }  // namespace qv::watchers

@@ -111,27 +111,23 @@ py::object uuid_from_path(py::handle path) {
 
 py::float_ mtime_or_zero(py::handle path) { return py::float_(file_mtime(fs_path(path)).value_or(0.0)); }
 
-// One listed per-match log: its path as the listing's text (made only for the
-// logs the cycle keeps) and as file-system bytes.
-struct ListedPath {
-  std::string fs;
-  std::optional<double> mtime;
-  py::object path;  // null until needed
-};
-
+// The per-match logs of one listing. A listed name joined to `prefix_fs` is
+// the log's path as file-system bytes; its text (the listing's own form of the
+// path) is made only for the logs the cycle keeps.
 struct Listing {
-  std::vector<ListedPath> logs;
-  py::object prefix;       // the directory part of a listed path's text
-  std::size_t name_at = 0; // where the name starts in `fs`
+  std::vector<ListedLog> logs;
+  std::string prefix_fs;
+  py::object prefix;              // the text before the name; null: none
+  std::vector<py::object> paths;  // the texts, when glob listed the logs
 
-  py::object path_of(ListedPath& log) {
-    if (!log.path) {
-      std::string_view name = std::string_view(log.fs).substr(name_at);
-      py::object decoded = steal_or_throw(
-          PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
-      log.path = prefix ? py::object(prefix + decoded) : decoded;
-    }
-    return log.path;
+  std::string fs_of(std::size_t i) const { return prefix_fs + logs[i].name; }
+
+  py::object path_of(std::size_t i) const {
+    if (!paths.empty()) return paths[i];
+    const std::string& name = logs[i].name;
+    py::object decoded = steal_or_throw(
+        PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
+    return prefix ? py::object(prefix + decoded) : decoded;
   }
 };
 
@@ -155,25 +151,22 @@ Listing list_logs(py::handle dir) {
     if (base_utf8 && has_wildcard({base_utf8, static_cast<std::size_t>(length)}) && !has_wildcard(dir_fs))
       wildcard = FileNameWildcard::parse({base_utf8, static_cast<std::size_t>(length)});
     if (wildcard) {
-      std::vector<ListedLog> found;
       {
         py::gil_scoped_release unlocked;
-        found = list_matching_logs(dir_fs, *wildcard);
+        listing.logs = list_matching_logs(dir_fs, *wildcard);
       }
-      std::string prefix_fs;
       if (!dir_fs.empty()) {
         listing.prefix = os_path.attr("join")(dirname, "");
-        prefix_fs = fs_path(listing.prefix);
+        listing.prefix_fs = fs_path(listing.prefix);
       }
-      listing.name_at = prefix_fs.size();
-      listing.logs.reserve(found.size());
-      for (auto& log : found) listing.logs.push_back({prefix_fs + log.name, log.mtime, py::object()});
       return listing;
     }
   }
   for (py::handle path : py::module_::import("glob").attr("glob")(pathname)) {
     std::string fs = fs_path(path);
-    listing.logs.push_back({fs, file_mtime(fs), py::reinterpret_borrow<py::object>(path)});
+    std::optional<double> mtime = file_mtime(fs);
+    listing.logs.push_back({std::move(fs), mtime});
+    listing.paths.push_back(py::reinterpret_borrow<py::object>(path));
   }
   return listing;
 }
@@ -260,17 +253,24 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
   py::object ended = self.attr("_ended_info");
   py::object opened = self.attr("_tail_opened_at");
 
+  // The tailed logs by listed name, so that the old logs of past matches
+  // cost no text and no path of their own.
   std::unordered_map<std::string, py::object> tailed;
-  for (py::handle key : tails)
-    if (PyUnicode_Check(key.ptr())) tailed.emplace(fs_path(key), py::reinterpret_borrow<py::object>(key));
+  for (py::handle key : tails) {
+    if (!PyUnicode_Check(key.ptr())) continue;
+    std::string fs = fs_path(key);
+    if (fs.compare(0, listing.prefix_fs.size(), listing.prefix_fs) == 0)
+      tailed.emplace(fs.substr(listing.prefix_fs.size()), py::reinterpret_borrow<py::object>(key));
+  }
 
   // Which logs stay or become tailed.
   std::vector<KeptLog> kept;
-  for (ListedPath& log : listing.logs) {
+  for (std::size_t i = 0; i < listing.logs.size(); ++i) {
+    const ListedLog& log = listing.logs[i];
     if (!log.mtime) continue;
-    auto it = tailed.find(log.fs);
+    auto it = tailed.find(log.name);
     if (it == tailed.end()) {
-      if (is_freshly_written(now, *log.mtime, limits)) kept.push_back({listing.path_of(log), log.fs});
+      if (is_freshly_written(now, *log.mtime, limits)) kept.push_back({listing.path_of(i), listing.fs_of(i)});
       continue;
     }
     const py::object& path = it->second;
@@ -279,13 +279,13 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
     if (ended.contains(path)) {
       py::object info = ended[path];
       flag = EndFlag{qv::py_float(info[py::int_(0)]).cast<double>(), qv::py_float(info[py::int_(1)]).cast<double>()};
-      if (auto size = file_size(log.fs)) size_now = static_cast<double>(*size);
+      if (auto size = file_size(listing.fs_of(i))) size_now = static_cast<double>(*size);
     }
     std::optional<double> opened_at;
     if (opened.contains(path)) opened_at = qv::py_float(opened[path]).cast<double>();
     TailVerdict verdict = judge_tailed_log(now, *log.mtime, flag, size_now, opened_at, limits);
     if (verdict.clear_end_flag) ended.attr("pop")(path, py::none());
-    if (verdict.keep) kept.push_back({path, log.fs});
+    if (verdict.keep) kept.push_back({path, listing.fs_of(i)});
   }
 
   // Oldest first, so that the newest match is announced last.
