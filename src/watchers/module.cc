@@ -187,9 +187,11 @@ py::dict match_event(const char* kind, const py::object& path) {
 bool result_is_terminal(py::handle event) {
   py::object result = event.attr("get")("result");
   py::object text = (qv::is_truthy(result) ? result : py::str("")).attr("lower")();
-  for (py::handle verb : module_attr("_TERMINAL_END_VERBS"))
-    if (PySequence_Contains(text.ptr(), verb.ptr()) == 1) return true;
-  if (PyErr_Occurred()) throw py::error_already_set();
+  for (py::handle verb : module_attr("_TERMINAL_END_VERBS")) {
+    const int found = PySequence_Contains(text.ptr(), verb.ptr());
+    if (found < 0) throw py::error_already_set();
+    if (found) return true;
+  }
   return false;
 }
 
