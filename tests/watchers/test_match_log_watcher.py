@@ -302,3 +302,31 @@ def test_mtime_or_zero(tmp_path):
     path.write_text("x")
     assert watchers.Watcher._mtime_or_zero(str(path)) == os.path.getmtime(path)
     assert watchers._mtime_or_zero(str(tmp_path / "gone")) == 0.0
+
+
+@pytest.mark.parametrize("age, picked_up", [(120, True), (121, False), (-30, True)])
+def test_discovery_window_is_120_seconds(watch_dir, clock, cycles, fake_tails, events, age, picked_up):
+    write_log(watch_dir, UUID_A, age, clock)
+    w = watchers.Watcher(str(watch_dir), events)
+    cycles(w)
+    assert bool(w.tails) is picked_up
+
+
+def test_moving_directory_retires_old_tails_once_the_new_one_lists_logs(tmp_path, monkeypatch, clock, cycles,
+                                                                       fake_tails, events):
+    old, new = tmp_path / "old", tmp_path / "new"
+    old.mkdir()
+    new.mkdir()
+    current = [str(old)]
+    monkeypatch.setattr(watchers, "find_active_watch_dir", lambda: current[0])
+    old_log = write_log(old, UUID_A, 5, clock)
+    w = watchers.Watcher(str(old), events)
+    cycles(w)
+    current[0] = str(new)
+    cycles(w)  # nothing listed in the new directory yet: the old tail stays
+    assert list(w.tails) == [old_log]
+    new_log = write_log(new, UUID_B, 5, clock)
+    cycles(w)
+    assert list(w.tails) == [new_log]
+    assert kinds(drain(events)) == [("match_change", UUID_A), ("match_change", UUID_B),
+                                    ("match_retired", UUID_A)]
