@@ -39,6 +39,11 @@ def game_log_dir():
     return os.path.join(_game_root, "Apps", "current", "Data")
 
 
+def text_log_path():
+    """The game client's text log, Logs/mtgo.log (stand-in only)."""
+    return os.path.join(_game_root, "Logs", "mtgo.log")
+
+
 def find_active_watch_dir():
     """The candidate directory holding the newest per-match log, or ""."""
     newest, newest_mtime = "", -1.0

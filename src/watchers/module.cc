@@ -1,4 +1,772 @@
-// The extension module service.watchers.
+// The extension module service.watchers: the two producer threads that follow
+// the game client's logs and put typed event dictionaries on the host's queue.
+//
+//   Watcher(watch_dir, out_queue)  tails the per-match game logs
+//   MtgoLogWatcher(out_queue)      tails the text log, after replaying the
+//                                  current draft, deck and game state
+//
+// The names bound from the sibling modules and the tunable constants are
+// module attributes read again at each use, so the host and tests can replace
+// them. Time and sleep come from the interpreter's `time` module at each use.
 #include <pybind11/pybind11.h>
 
-PYBIND11_MODULE(watchers, m) {}
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/py_print.h"
+#include "common/py_values.h"
+#include "common/thread_class.h"
+#include "watchers/file_name_wildcard.h"
+#include "watchers/file_probe.h"
+#include "watchers/line_breaks.h"
+#include "watchers/log_listing.h"
+#include "watchers/replay_verdict.h"
+#include "watchers/tail_keeping.h"
+
+namespace py = pybind11;
+using namespace qv::watchers;
+
+namespace {
+
+PyObject* g_module = nullptr;  // borrowed: the module lives as long as the process
+
+py::object module_attr(const char* name) {
+  return py::reinterpret_borrow<py::object>(g_module).attr(name);
+}
+
+py::object steal_or_throw(PyObject* result) {
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+// print(text, flush=True) for a line built as a Python text (paths may hold
+// characters that have no UTF-8 form).
+void print_text(const py::object& text) {
+  py::error_scope keep_pending_error;
+  try {
+    py::object out = py::module_::import("sys").attr("stdout");
+    if (out.is_none()) return;
+    out.attr("write")(text + py::str("\n"));
+    out.attr("flush")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+void print_tagged(const char* tag, const py::handle value) { print_text(py::str(tag) + py::str(value)); }
+
+// Failures that a cycle or a line survives: what `except Exception` catches.
+bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
+
+double now_seconds(py::object* raw = nullptr) {
+  py::object t = py::module_::import("time").attr("time")();
+  if (raw) *raw = t;
+  return qv::py_float(t).cast<double>();
+}
+
+void sleep_poll_interval() { py::module_::import("time").attr("sleep")(module_attr("POLL_INTERVAL")); }
+
+// The file-system bytes of a path (text or path-like), as os.fsencode gives them.
+std::string fs_path(py::handle path) {
+  py::object b = py::module_::import("os").attr("fsencode")(path);
+  return py::reinterpret_borrow<py::bytes>(b).cast<std::string>();
+}
+
+void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
+
+py::dict event_of(const char* kind) {
+  py::dict event;
+  event["kind"] = kind;
+  return event;
+}
+
+// Runs `body`; an ordinary failure is printed as `tag` + its text and
+// swallowed, so the caller goes on with the next item.
+template <typename Body>
+void guarded(const char* tag, Body&& body) {
+  try {
+    body();
+  } catch (py::error_already_set& e) {
+    if (!is_ordinary_error(e)) throw;
+    qv::print_line(std::string(tag) + qv::exception_text(e));
+  } catch (const std::exception& e) {
+    qv::print_line(std::string(tag) + e.what());
+  }
+}
+
+// ---------------------------------------------------------------- match-log watcher
+
+constexpr const char* kMatchLogError = "watcher error: ";
+
+py::object uuid_from_path(py::handle path) {
+  py::object text = path.is_none() ? py::str("") : py::reinterpret_borrow<py::object>(path);
+  py::object found = module_attr("_MATCH_UUID_RE").attr("search")(text);
+  if (found.is_none()) return py::str("");
+  return found.attr("group")(1);
+}
+
+py::float_ mtime_or_zero(py::handle path) { return py::float_(file_mtime(fs_path(path)).value_or(0.0)); }
+
+// The per-match logs of one listing. A listed name joined to `prefix_fs` is
+// the log's path as file-system bytes; its text (the listing's own form of the
+// path) is made only for the logs the cycle keeps.
+struct Listing {
+  std::vector<ListedLog> logs;
+  std::string prefix_fs;
+  py::object prefix;              // the text before the name; null: none
+  std::vector<py::object> paths;  // the texts, when glob listed the logs
+
+  std::string fs_of(std::size_t i) const { return prefix_fs + logs[i].name; }
+
+  py::object path_of(std::size_t i) const {
+    if (!paths.empty()) return paths[i];
+    const std::string& name = logs[i].name;
+    py::object decoded = steal_or_throw(
+        PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
+    return prefix ? py::object(prefix + decoded) : decoded;
+  }
+};
+
+bool has_wildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+
+// The logs matching PATTERN inside `dir`, as glob.glob(os.path.join(dir,
+// PATTERN)) lists them. A plain directory with a wildcard of "*" and "?" is
+// read here, without building a text per file; anything else goes to glob.
+Listing list_logs(py::handle dir) {
+  py::module_ os_path = py::module_::import("os.path");
+  py::object pathname = os_path.attr("join")(dir, module_attr("PATTERN"));
+  Listing listing;
+  if (PyUnicode_Check(pathname.ptr())) {
+    py::tuple parts = os_path.attr("split")(pathname);
+    py::object dirname = parts[0], basename = parts[1];
+    Py_ssize_t length = 0;
+    const char* base_utf8 = PyUnicode_AsUTF8AndSize(basename.ptr(), &length);
+    if (!base_utf8) PyErr_Clear();
+    std::string dir_fs = fs_path(dirname);
+    std::optional<FileNameWildcard> wildcard;
+    if (base_utf8 && has_wildcard({base_utf8, static_cast<std::size_t>(length)}) && !has_wildcard(dir_fs))
+      wildcard = FileNameWildcard::parse({base_utf8, static_cast<std::size_t>(length)});
+    if (wildcard) {
+      {
+        py::gil_scoped_release unlocked;
+        listing.logs = list_matching_logs(dir_fs, *wildcard);
+      }
+      if (!dir_fs.empty()) {
+        listing.prefix = os_path.attr("join")(dirname, "");
+        listing.prefix_fs = fs_path(listing.prefix);
+      }
+      return listing;
+    }
+  }
+  for (py::handle path : py::module_::import("glob").attr("glob")(pathname)) {
+    std::string fs = fs_path(path);
+    std::optional<double> mtime = file_mtime(fs);
+    listing.logs.push_back({std::move(fs), mtime});
+    listing.paths.push_back(py::reinterpret_borrow<py::object>(path));
+  }
+  return listing;
+}
+
+TailLimits read_tail_limits() {
+  auto seconds = [](const char* name) { return qv::py_float(module_attr(name)).cast<double>(); };
+  return {seconds("DISCOVERY_WINDOW_S"), seconds("TAIL_SAFETY_MAX_AGE_S"), seconds("END_RETIRE_QUIET_S"),
+          seconds("END_RESUME_MIN_BYTES")};
+}
+
+py::dict match_event(const char* kind, const py::object& path) {
+  py::dict event = event_of(kind);
+  event["path"] = path;
+  event["match_uuid"] = uuid_from_path(path);
+  return event;
+}
+
+bool result_is_terminal(py::handle event) {
+  py::object result = event.attr("get")("result");
+  py::object text = (qv::is_truthy(result) ? result : py::str("")).attr("lower")();
+  for (py::handle verb : module_attr("_TERMINAL_END_VERBS")) {
+    const int found = PySequence_Contains(text.ptr(), verb.ptr());
+    if (found < 0) throw py::error_already_set();
+    if (found) return true;
+  }
+  return false;
+}
+
+// Stamps one event read from a log with the log's match and flags the end of
+// the match, then queues it.
+void handle_match_event(py::handle self, const py::object& path, const std::string& fs,
+                        const py::object& uuid, py::object event) {
+  if (PyDict_Check(event.ptr())) {
+    if (qv::is_truthy(uuid) && !event.contains("match_uuid")) event["match_uuid"] = uuid;
+    if (event.attr("get")("kind").equal(py::str("end")) && result_is_terminal(event)) {
+      py::object ended = self.attr("_ended_info");
+      if (!ended.contains(path)) {
+        py::object flagged_at;
+        now_seconds(&flagged_at);
+        ended[path] = py::make_tuple(flagged_at, file_size(fs).value_or(0));
+      }
+    }
+  }
+  put_event(self, std::move(event));
+}
+
+struct KeptLog {
+  py::object path;
+  std::string fs;
+};
+
+void drain_tail(py::handle self, const KeptLog& log) {
+  py::object tail = self.attr("tails").attr("get")(log.path);
+  if (tail.is_none()) return;
+  py::object uuid = uuid_from_path(log.path);
+  py::object events;
+  guarded(kMatchLogError, [&] { events = py::iter(tail.attr("poll")()); });
+  if (!events) return;
+  for (;;) {
+    py::object event;
+    bool failed = true;
+    guarded(kMatchLogError, [&] {
+      PyObject* next = PyIter_Next(events.ptr());
+      if (!next && PyErr_Occurred()) throw py::error_already_set();
+      if (next) event = py::reinterpret_steal<py::object>(next);
+      failed = false;
+    });
+    if (failed || !event) return;  // a failing poll loses only this log's rest
+    guarded(kMatchLogError, [&] { handle_match_event(self, log.path, log.fs, uuid, event); });
+  }
+}
+
+void match_log_cycle(py::handle self, py::object& logged_dir) {
+  py::object live_dir = module_attr("find_active_watch_dir")();
+  if (!qv::is_truthy(live_dir)) live_dir = self.attr("dir");
+  if (live_dir.not_equal(logged_dir)) {
+    print_tagged("[match-log] watching ", live_dir);
+    logged_dir = live_dir;
+  }
+  Listing listing = list_logs(live_dir);
+  if (listing.logs.empty()) return;
+  py::object now_raw;
+  const double now = now_seconds(&now_raw);
+  const TailLimits limits = read_tail_limits();
+  py::object tails = self.attr("tails");
+  py::object ended = self.attr("_ended_info");
+  py::object opened = self.attr("_tail_opened_at");
+
+  // The tailed logs by listed name, so that the old logs of past matches
+  // cost no text and no path of their own.
+  std::unordered_map<std::string, py::object> tailed;
+  for (py::handle key : tails) {
+    if (!PyUnicode_Check(key.ptr())) continue;
+    std::string fs = fs_path(key);
+    if (fs.compare(0, listing.prefix_fs.size(), listing.prefix_fs) == 0)
+      tailed.emplace(fs.substr(listing.prefix_fs.size()), py::reinterpret_borrow<py::object>(key));
+  }
+
+  // Which logs stay or become tailed.
+  std::vector<KeptLog> kept;
+  for (std::size_t i = 0; i < listing.logs.size(); ++i) {
+    const ListedLog& log = listing.logs[i];
+    if (!log.mtime) continue;
+    auto it = tailed.find(log.name);
+    if (it == tailed.end()) {
+      if (is_freshly_written(now, *log.mtime, limits)) kept.push_back({listing.path_of(i), listing.fs_of(i)});
+      continue;
+    }
+    const py::object& path = it->second;
+    std::optional<EndFlag> flag;
+    std::optional<double> size_now;
+    if (ended.contains(path)) {
+      py::object info = ended[path];
+      flag = EndFlag{qv::py_float(info[py::int_(0)]).cast<double>(), qv::py_float(info[py::int_(1)]).cast<double>()};
+      if (auto size = file_size(listing.fs_of(i))) size_now = static_cast<double>(*size);
+    }
+    std::optional<double> opened_at;
+    if (opened.contains(path)) opened_at = qv::py_float(opened[path]).cast<double>();
+    TailVerdict verdict = judge_tailed_log(now, *log.mtime, flag, size_now, opened_at, limits);
+    if (verdict.clear_end_flag) ended.attr("pop")(path, py::none());
+    if (verdict.keep) kept.push_back({path, listing.fs_of(i)});
+  }
+
+  // Oldest first, so that the newest match is announced last.
+  std::vector<std::optional<double>> mtimes;
+  mtimes.reserve(kept.size());
+  for (const KeptLog& log : kept) mtimes.push_back(file_mtime(log.fs));
+  std::vector<KeptLog> ordered;
+  for (std::size_t i : oldest_first(mtimes)) ordered.push_back(kept[i]);
+
+  py::object announced = self.attr("_announced");
+  for (const KeptLog& log : ordered) {
+    if (!tails.contains(log.path)) {
+      bool opened_tail = false;
+      guarded(kMatchLogError, [&] {
+        py::object tail = module_attr("Streamhook")(log.path);
+        tails[log.path] = tail;
+        opened[log.path] = now_raw;
+        opened_tail = true;
+      });
+      if (!opened_tail) continue;  // retried next cycle; the other logs go on
+    }
+    if (!announced.contains(log.path)) {
+      announced.attr("add")(log.path);
+      put_event(self, match_event("match_change", log.path));
+    }
+  }
+
+  py::set kept_paths;
+  for (const KeptLog& log : ordered) kept_paths.add(log.path);
+  std::vector<py::object> stale;
+  for (py::handle path : tails)
+    if (!kept_paths.contains(path)) stale.push_back(py::reinterpret_borrow<py::object>(path));
+  for (const py::object& path : stale) {
+    tails.attr("pop")(path, py::none());
+    opened.attr("pop")(path, py::none());
+    ended.attr("pop")(path, py::none());
+    announced.attr("discard")(path);
+    put_event(self, match_event("match_retired", path));
+  }
+
+  for (const KeptLog& log : ordered) drain_tail(self, log);
+}
+
+void watcher_init(py::object self, py::object watch_dir, py::object out_queue) {
+  qv::init_daemon_thread(self);
+  self.attr("dir") = std::move(watch_dir);
+  self.attr("queue") = std::move(out_queue);
+  self.attr("tails") = py::dict();
+  self.attr("_announced") = py::set();
+  self.attr("_ended_info") = py::dict();
+  self.attr("_tail_opened_at") = py::dict();
+}
+
+void watcher_run(py::object self) {
+  py::object logged_dir = self.attr("dir");
+  for (;;) {
+    guarded(kMatchLogError, [&] { match_log_cycle(self, logged_dir); });
+    sleep_poll_interval();
+  }
+}
+
+// ---------------------------------------------------------------- text-log watcher
+
+constexpr const char* kTextLogError = "[mtgo-log] watcher error: ";
+
+py::object decode_line(std::string_view bytes, const LineSpan& span, bool with_break) {
+  const std::size_t end = with_break ? span.end : span.text_end;
+  return steal_or_throw(
+      PyUnicode_DecodeUTF8(bytes.data() + span.begin, static_cast<Py_ssize_t>(end - span.begin), "replace"));
+}
+
+// `pattern.search(line)` when it matches, else null.
+py::object search(const py::object& bound_search, const py::object& line) {
+  py::object found = steal_or_throw(PyObject_CallOneArg(bound_search.ptr(), line.ptr()));
+  return qv::is_truthy(found) ? found : py::object();
+}
+
+struct LinePatterns {
+  py::object game_state, deck_used, draft_pack, draft_pick, draft_done;  // bound `search`s
+
+  static LinePatterns load() {
+    auto s = [](const char* name) { return module_attr(name).attr("search"); };
+    return {s("GAME_STATE_RE"), s("DECK_USED_RE"), s("DRAFT_PACK_RE"), s("DRAFT_PICK_RE"), s("DRAFT_DONE_RE")};
+  }
+};
+
+py::object group(const py::object& match, int n) { return match.attr("group")(n); }
+
+py::object json_value(const py::object& match, int n) {
+  return py::module_::import("json").attr("loads")(group(match, n));
+}
+
+// The tail loop's handling of one new line (without its line end).
+void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line) {
+  auto parsed_or_skip = [](const py::object& match, py::object& out) {
+    try {
+      out = json_value(match, 3);
+      return true;
+    } catch (py::error_already_set& e) {
+      if (!is_ordinary_error(e)) throw;
+      return false;  // a broken snapshot is skipped silently
+    }
+  };
+  if (py::object m = search(p.game_state, line)) {
+    py::object data;
+    if (!parsed_or_skip(m, data)) return;
+    py::dict event = event_of("game_state");
+    event["game_id"] = qv::py_int(group(m, 1));
+    event["match_id"] = qv::py_int(group(m, 2));
+    event["data"] = data;
+    return put_event(self, event);
+  }
+  for (auto [pattern, kind] : {std::pair{&p.draft_pack, "draft_pack"}, std::pair{&p.draft_pick, "draft_pick"}}) {
+    if (py::object m = search(*pattern, line)) {
+      py::object data = module_attr("_parse_draft_json")(group(m, 1));
+      if (data.is_none()) return;
+      py::dict event = event_of(kind);
+      event["data"] = data;
+      return put_event(self, event);
+    }
+  }
+  if (search(p.draft_done, line)) return put_event(self, event_of("draft_done"));
+  if (py::object m = search(p.deck_used, line)) {
+    py::object deck;
+    if (!parsed_or_skip(m, deck)) return;
+    py::dict event = event_of("deck_used");
+    event["username"] = group(m, 1);
+    event["game_id"] = qv::py_int(group(m, 2));
+    event["deck"] = deck;
+    put_event(self, event);
+  }
+}
+
+void text_log_cycle(py::handle self) {
+  py::object latest = module_attr("find_active_mtgo_log")();
+  if (qv::is_truthy(latest) && latest.not_equal(self.attr("_path"))) {
+    self.attr("_path") = latest;
+    self.attr("_seek_to_end_of_existing")(latest);
+    print_tagged("[mtgo-log] tailing ", latest);
+  }
+  py::object path = self.attr("_path");
+  if (!qv::is_truthy(path)) return;
+  const std::string fs = fs_path(path);
+  const std::optional<std::int64_t> size = file_size(fs);
+  if (!size) return;  // gone for now: wait for it with the same offset
+  long long offset = qv::py_int_value(self.attr("_offset"));
+  if (*size < offset) {
+    offset = 0;
+    self.attr("_offset") = 0;
+  }
+  if (*size <= offset) return;
+  std::string chunk, error;
+  {
+    py::gil_scoped_release unlocked;
+    error = read_file_range(fs, offset, std::nullopt, chunk);
+  }
+  if (!error.empty()) throw py::value_error(error);
+  // A last line the game client is still writing waits for its line end.
+  const std::size_t complete = complete_lines_length(chunk);
+  self.attr("_offset") = offset + static_cast<long long>(complete);
+  const std::string_view lines(chunk.data(), complete);
+  const LinePatterns patterns = LinePatterns::load();
+  for (std::size_t pos = 0; pos < lines.size();) {
+    const LineSpan span = line_at(lines, pos);
+    pos = span.end;
+    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, span, false)); });
+  }
+}
+
+void text_watcher_init(py::object self, py::object out_queue) {
+  qv::init_daemon_thread(self);
+  self.attr("queue") = std::move(out_queue);
+  self.attr("_path") = py::str("");
+  self.attr("_offset") = 0;
+}
+
+void text_watcher_run(py::object self) {
+  for (;;) {
+    guarded(kTextLogError, [&] { text_log_cycle(self); });
+    sleep_poll_interval();
+  }
+}
+
+// ---------------------------------------------------------------- start-up replay
+
+// The last line of one kind whose values can be used. Only the last match is
+// kept at hand; checking (JSON parsing) waits until the scan is over, and an
+// earlier line is searched again only when every later one fails.
+class LastUsableLine {
+ public:
+  void seen(py::object match, const LineSpan& span) {
+    if (match_) earlier_.push_back(span_);
+    match_ = std::move(match);
+    span_ = span;
+  }
+
+  // The values of the last line that `use` accepts (it throws for one it
+  // rejects), or null.
+  template <typename Use>
+  py::object resolve(std::string_view window, const py::object& bound_search, Use&& use) const {
+    if (!match_) return py::object();
+    if (py::object values = try_use(match_, use)) return values;
+    for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
+      py::object m = search(bound_search, decode_line(window, *it, true));
+      if (!m) continue;
+      if (py::object values = try_use(m, use)) return values;
+    }
+    return py::object();
+  }
+
+ private:
+  template <typename Use>
+  static py::object try_use(const py::object& match, Use& use) {
+    try {
+      return use(match);
+    } catch (py::error_already_set& e) {
+      if (!is_ordinary_error(e)) throw;
+      return py::object();
+    }
+  }
+
+  py::object match_;
+  LineSpan span_;
+  std::vector<LineSpan> earlier_;
+};
+
+py::object draft_get(const py::object& draft, const char* key) { return draft.attr("get")(key); }
+
+// The items of a value that may be missing, null or empty: none then.
+py::list items_or_none(const py::object& value) {
+  py::list out;
+  if (qv::is_truthy(value))
+    for (py::handle item : value) out.append(item);
+  return out;
+}
+
+struct DraftState {
+  py::object last_pack;           // null: no pack line yet
+  std::int64_t last_pack_pos = -1;
+  std::int64_t last_done_pos = -1;
+  py::object last_token = py::none();
+  py::dict picks_by_token;
+  std::size_t last_pack_picks = 0;
+
+  py::list picks_of(const py::object& token) {
+    return picks_by_token.attr("setdefault")(token, py::list());
+  }
+
+  void pack_seen(py::object pack, std::int64_t pos) {
+    last_pack = pack;
+    last_pack_pos = pos;
+    py::object token = draft_get(pack, "DraftToken");
+    if (!qv::is_truthy(token)) return;
+    last_token = token;
+    last_pack_picks = py::len(picks_of(token));
+  }
+
+  void pick_seen(const py::object& pick) {
+    py::object token = draft_get(pick, "DraftToken");
+    if (!qv::is_truthy(token)) return;
+    last_token = token;
+    py::object history = draft_get(pick, "PicksMade");
+    if (qv::is_truthy(history)) {
+      // The game client's full pick history replaces what was pieced together.
+      py::list rebuilt;
+      for (py::handle entry : history)
+        for (py::handle selection : items_or_none(draft_get(py::reinterpret_borrow<py::object>(entry), "Selections"))) {
+          py::object id = draft_get(py::reinterpret_borrow<py::object>(selection), "CatalogID");
+          if (!id.is_none()) rebuilt.append(id);
+        }
+      if (py::len(rebuilt) > 0) picks_by_token[token] = rebuilt;
+      return;
+    }
+    py::list picks = picks_of(token);
+    for (py::handle selection : items_or_none(draft_get(pick, "Selections"))) {
+      py::object sel = py::reinterpret_borrow<py::object>(selection);
+      if (qv::is_truthy(draft_get(sel, "IsReservation"))) continue;
+      py::object id = draft_get(sel, "CatalogID");
+      if (!id.is_none()) picks.append(id);
+    }
+  }
+
+  py::list recent_picks() const {
+    if (last_token.is_none()) return py::list();
+    py::object picks = picks_by_token.attr("get")(last_token);
+    return picks.is_none() ? py::list() : py::list(picks);
+  }
+
+  std::size_t cards_left() const {
+    py::object pending = draft_get(last_pack, "PendingPick");
+    if (!qv::is_truthy(pending)) return 0;
+    py::object available = draft_get(pending, "CardsAvailable");
+    return qv::is_truthy(available) ? py::len(available) : 0;
+  }
+};
+
+std::size_t deck_entries(const py::object& deck) {
+  if (PyDict_Check(deck.ptr()) || PyList_Check(deck.ptr())) return py::len(deck);
+  return 0;  // a deck that is neither an object nor a list lists nothing
+}
+
+void print_replay_line(const std::string& text) { qv::print_line("[mtgo-log] " + text); }
+
+std::string decimal(const py::object& number) { return py::str(number).cast<std::string>(); }
+
+void replay_window(py::handle self, std::string_view window) {
+  const LinePatterns p = LinePatterns::load();
+  py::object parse_draft = module_attr("_parse_draft_json");
+  LastUsableLine game_state, deck_used;
+  DraftState draft;
+
+  for (std::size_t pos = 0; pos < window.size();) {
+    const LineSpan span = line_at(window, pos);
+    pos = span.end;
+    const auto line_start = static_cast<std::int64_t>(span.begin);
+    py::object line = decode_line(window, span, true);
+    if (py::object m = search(p.game_state, line)) {
+      game_state.seen(std::move(m), span);
+    } else if (py::object m = search(p.deck_used, line)) {
+      deck_used.seen(std::move(m), span);
+    } else if (py::object m = search(p.draft_pack, line)) {
+      py::object pack = parse_draft(group(m, 1));
+      if (!pack.is_none()) draft.pack_seen(pack, line_start);
+    } else if (py::object m = search(p.draft_pick, line)) {
+      py::object pick = parse_draft(group(m, 1));
+      if (!pick.is_none()) draft.pick_seen(pick);
+    } else if (search(p.draft_done, line)) {
+      draft.last_done_pos = line_start;
+    }
+  }
+
+  py::list recent = draft.recent_picks();
+  if (py::len(recent) > 0) {
+    py::dict event = event_of("draft_picks_only");
+    event["token"] = draft.last_token;
+    event["picks"] = py::list(recent);
+    put_event(self, event);
+    py::object head = steal_or_throw(
+        PySequence_GetSlice((qv::is_truthy(draft.last_token) ? draft.last_token : py::str("?")).ptr(), 0, 8));
+    print_replay_line(picks_recovered_text(py::len(recent), py::str(head).cast<std::string>()));
+  }
+
+  py::object deck = deck_used.resolve(window, p.deck_used, [](const py::object& m) {
+    py::object value = json_value(m, 3);
+    return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
+  });
+  if (deck) {
+    py::dict event = event_of("deck_used");
+    event["username"] = deck[py::int_(0)];
+    event["game_id"] = deck[py::int_(1)];
+    event["deck"] = deck[py::int_(2)];
+    put_event(self, event);
+    print_replay_line(deck_recovered_text(decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])));
+  }
+
+  py::object state = game_state.resolve(window, p.game_state, [](const py::object& m) {
+    py::object value = json_value(m, 3);
+    return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
+  });
+  if (state) {
+    py::dict event = event_of("game_state");
+    event["game_id"] = state[py::int_(0)];
+    event["match_id"] = state[py::int_(1)];
+    event["data"] = state[py::int_(2)];
+    put_event(self, event);
+    print_replay_line(game_state_recovered_text(decimal(state[py::int_(0)])));
+  }
+
+  DraftScan scan;
+  scan.has_pack = static_cast<bool>(draft.last_pack);
+  scan.last_pack_pos = draft.last_pack_pos;
+  scan.last_done_pos = draft.last_done_pos;
+  scan.recent_picks = py::len(recent);
+  if (scan.has_pack && scan.last_done_pos <= scan.last_pack_pos) scan.cards_left = draft.cards_left();
+  const PackVerdict verdict = judge_last_pack(scan);
+  if (verdict.replay_pack) {
+    py::dict event = event_of("draft_pack");
+    event["data"] = draft.last_pack;
+    event["picks_count_hint"] = draft.last_pack_picks;
+    put_event(self, event);
+    print_replay_line(pack_replayed_text());
+  } else if (!verdict.skip_reason.empty()) {
+    print_replay_line(pack_skipped_text(verdict.skip_reason));
+  }
+  if (verdict.replay_done) {
+    py::dict event = event_of("draft_done");
+    event["replayed"] = true;
+    put_event(self, event);
+    print_replay_line(draft_done_replayed_text(scan.recent_picks));
+  }
+}
+
+void seek_to_end_of_existing(py::object self, py::object path) {
+  const std::string fs = fs_path(path);
+  const std::optional<std::int64_t> size = file_size(fs);
+  if (!size) {
+    self.attr("_offset") = 0;
+    return;
+  }
+  self.attr("_offset") = *size;
+  try {
+    const std::int64_t start = *size - std::min<std::int64_t>(*size, kReplayWindowBytes);
+    std::string window, error;
+    {
+      py::gil_scoped_release unlocked;
+      // The window ends at the size just read: what the game client appends
+      // meanwhile is the tail loop's, so nothing is emitted twice.
+      error = read_file_range(fs, start, *size, window);
+    }
+    if (!error.empty()) throw py::value_error(error);
+    // A last line still being written is left to the tail loop whole, when
+    // the window shows where it starts.
+    const std::size_t complete = complete_lines_length(window);
+    if ((complete > 0 || start == 0) && complete < window.size()) {
+      window.resize(complete);
+      self.attr("_offset") = start + static_cast<std::int64_t>(complete);
+    }
+    replay_window(self, window);
+  } catch (py::error_already_set& e) {
+    if (!is_ordinary_error(e)) throw;
+    qv::print_line("[mtgo-log] startup replay failed: " + qv::exception_text(e));
+  } catch (const std::exception& e) {
+    qv::print_line(std::string("[mtgo-log] startup replay failed: ") + e.what());
+  }
+}
+
+// ---------------------------------------------------------------- module
+
+py::object static_method(py::object fn) {
+  return py::module_::import("builtins").attr("staticmethod")(std::move(fn));
+}
+
+void bind_siblings(py::module_& m) {
+  py::object package = m.attr("__name__").attr("rpartition")(".")[py::int_(0)];
+  auto sibling = [&](const char* name) {
+    py::object import_module = py::module_::import("importlib").attr("import_module");
+    return qv::is_truthy(package) ? import_module(std::string(".") + name, package) : import_module(name);
+  };
+  py::object paths = sibling("paths"), streamhook = sibling("streamhook"), linesift = sibling("linesift");
+  for (const char* name : {"PATTERN", "POLL_INTERVAL", "find_active_watch_dir"}) m.attr(name) = paths.attr(name);
+  m.attr("Streamhook") = streamhook.attr("Streamhook");
+  for (const char* name : {"find_active_mtgo_log", "GAME_STATE_RE", "DRAFT_PACK_RE", "DRAFT_PICK_RE",
+                           "DRAFT_DONE_RE", "DECK_USED_RE", "_parse_draft_json"})
+    m.attr(name) = linesift.attr(name);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(watchers, m) {
+  g_module = m.ptr();
+  bind_siblings(m);
+
+  m.attr("DISCOVERY_WINDOW_S") = 120;
+  m.attr("TAIL_SAFETY_MAX_AGE_S") = 28800;
+  m.attr("END_RETIRE_QUIET_S") = 600;
+  m.attr("END_RESUME_MIN_BYTES") = 1500;
+  m.attr("_TERMINAL_END_VERBS") = py::make_tuple("has conceded", "wins the game", "loses the game", "has lost the game");
+  py::module_ re = py::module_::import("re");
+  m.attr("_MATCH_UUID_RE") = re.attr("compile")(R"(Match_GameLog_([0-9a-fA-F-]+)\.dat)", re.attr("IGNORECASE"));
+
+  m.def("_uuid_from_path", [](py::object path) { return uuid_from_path(path); }, py::arg("path"),
+        "The match identifier in a per-match log's path, or \"\".");
+  m.def("_mtime_or_zero", [](py::object path) { return mtime_or_zero(path); }, py::arg("path"),
+        "The file's modification time, or 0.0 when it cannot be read.");
+
+  py::dict watcher;
+  watcher["__doc__"] = "Tails the game client's per-match game logs and queues their events.";
+  watcher["__init__"] = qv::make_method("__init__", "watch_dir, out_queue", &watcher_init,
+                                        py::arg("self"), py::arg("watch_dir"), py::arg("out_queue"));
+  watcher["run"] = qv::make_method("run", "", &watcher_run);
+  watcher["_mtime_or_zero"] = static_method(m.attr("_mtime_or_zero"));
+  qv::make_thread_class(m, "Watcher", watcher);
+
+  py::dict text_watcher;
+  text_watcher["__doc__"] = "Tails the game client's text log and queues its draft, deck and game events.";
+  text_watcher["__init__"] = qv::make_method("__init__", "out_queue", &text_watcher_init,
+                                             py::arg("self"), py::arg("out_queue"));
+  text_watcher["run"] = qv::make_method("run", "", &text_watcher_run);
+  text_watcher["_seek_to_end_of_existing"] =
+      qv::make_method("_seek_to_end_of_existing", "path", &seek_to_end_of_existing, py::arg("self"), py::arg("path"));
+  qv::make_thread_class(m, "MtgoLogWatcher", text_watcher);
+}

@@ -1,0 +1,202 @@
+"""Benchmarks of the game-log watchers, each against a baseline measured in
+the same run (the ratio is the result, not the time):
+
+  replay      the start-up replay of a 16,000,000-byte window of a realistic
+              text log, against the least any replay must do through the line
+              patterns: read the window, decode it, split it into lines and
+              call the patterns in order until one matches. Goal: <= 1.25.
+  replay-mem  the replay's peak memory growth, against the window's size.
+              Goal: <= 2.
+  match-log   one match-log cycle over 5,000 old logs and 2 live ones,
+              against glob.glob + os.path.getmtime over the same directory.
+              Goal: <= 0.5.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/bench_watchers.py
+"""
+import contextlib
+import glob
+import io
+import json
+import os
+import queue
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+import service.watchers as watchers
+
+WINDOW = 16_000_000
+REPEATS = 5
+
+
+def best_of(fn, repeats=REPEATS):
+    best = float("inf")
+    for _ in range(repeats):
+        t0 = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - t0)
+    return best
+
+
+# ------------------------------------------------------------------ replay
+
+NOISE = [
+    "{t} [INF] (UI|Collection) Loaded 1432 collection items in 84 ms from the local cache\n",
+    "{t} [INF] (Network) Heartbeat acknowledged by server mtgo-prod-17 after 48 ms; queue depth 0\n",
+    "{t} [DBG] (Chat) Channel 'Limited Lobby' user count changed to 5123\n",
+    "{t} [INF] (Trade) Bot listing refreshed: 812 offers, 77 wants, next refresh in 300 s\n",
+    "{t} [WRN] (Render) Card image cache miss for catalog id 118472, queued download\n",
+]
+
+
+def snapshot(rng, turn):
+    cards = [{"Id": 1000 + i, "CatalogID": rng.randrange(100000, 130000), "Zone": rng.choice(["Hand", "Battlefield", "Library", "Graveyard"]),
+              "ActualZone": "Battlefield", "Owner": rng.randrange(2), "Controller": rng.randrange(2)} for i in range(40)]
+    players = [{"Id": i, "Name": name, "LibraryCount": 40 - turn, "HandCount": 7, "Life": 20 - turn % 7}
+               for i, name in enumerate(["Alice", "Bob"])]
+    return {"Turn": turn, "Players": players, "Cards": cards}
+
+
+def realistic_log(path, size):
+    """Mostly unmatched lines, a game-state line of several kilobytes every
+    few dozen lines, a draft of 45 picks with its packs, and deck lines."""
+    rng = random.Random(7)
+    out = io.StringIO()
+    written, turn, pick_no = 0, 0, 0
+    token = "4f1c9a2e-0b7d-4a3c-9e11-2d8f6b5a4c3e"
+    while written < size:
+        t = f"2026-12-12 14:{rng.randrange(60):02d}:{rng.randrange(60):02d}.{rng.randrange(1000):03d}"
+        r = rng.random()
+        if r < 0.03:
+            turn += 1
+            line = (f"{t} [INF] Twitch Info|Game Play Status Update game={turn // 20 + 1} match=4242 "
+                    f"{json.dumps(snapshot(rng, turn))}\n")
+        elif r < 0.032 and pick_no < 45:
+            pick_no += 1
+            pending = {"CardsAvailable": [{"CatalogID": rng.randrange(100000, 130000)} for _ in range(15 - pick_no % 15)]}
+            line = f"{t} [INF] Draft pack shown: {json.dumps({'DraftToken': token, 'PendingPick': pending})}\n"
+            line += (f"{t} [INF] Draft pick made: "
+                     f"{json.dumps({'DraftToken': token, 'Selections': [{'CatalogID': rng.randrange(100000, 130000), 'IsReservation': False}]})}\n")
+        elif r < 0.0325:
+            deck = [{"CatalogID": rng.randrange(100000, 130000), "Count": 1} for _ in range(40)]
+            line = f"{t} [INF] Deck used by Alice in game {turn // 20 + 1}: {json.dumps(deck)}\n"
+        else:
+            line = rng.choice(NOISE).format(t=t)
+        out.write(line)
+        written += len(line)
+    with open(path, "w") as f:
+        f.write(out.getvalue())
+
+
+def least_replay(path):
+    """What the pattern interface forces on any replay."""
+    size = os.path.getsize(path)
+    n = min(size, WINDOW)
+    with open(path, "rb") as f:
+        f.seek(size - n)
+        data = f.read(n)
+    text = data.decode("utf-8", "replace")
+    searches = [p.search for p in (watchers.GAME_STATE_RE, watchers.DECK_USED_RE, watchers.DRAFT_PACK_RE,
+                                   watchers.DRAFT_PICK_RE, watchers.DRAFT_DONE_RE)]
+    for line in text.splitlines(True):
+        for search in searches:
+            if search(line):
+                break
+
+
+def replay(path):
+    w = watchers.MtgoLogWatcher(queue.Queue())
+    with contextlib.redirect_stdout(io.StringIO()):
+        w._seek_to_end_of_existing(path)
+    return w
+
+
+def replay_peak_growth(path):
+    """Peak memory growth of one replay, measured in a fresh interpreter."""
+    # VmHWM, not ru_maxrss: the latter keeps the forking parent's peak.
+    code = ("import sys, io, contextlib, queue, service.watchers as w\n"
+            "def hwm():\n"
+            "    for line in open('/proc/self/status'):\n"
+            "        if line.startswith('VmHWM:'): return int(line.split()[1])\n"
+            "before = hwm()\n"
+            "t = w.MtgoLogWatcher(queue.Queue())\n"
+            "with contextlib.redirect_stdout(io.StringIO()): t._seek_to_end_of_existing(sys.argv[1])\n"
+            "print(hwm() - before)\n")
+    out = subprocess.run([sys.executable, "-c", code, path], capture_output=True, text=True, check=True)
+    return int(out.stdout) * 1024
+
+
+def bench_replay(tmp):
+    path = os.path.join(tmp, "mtgo.log")
+    realistic_log(path, WINDOW + 2_000_000)
+    w = replay(path)
+    assert w._offset == os.path.getsize(path)
+    base = best_of(lambda: least_replay(path))
+    ours = best_of(lambda: replay(path))
+    growth = replay_peak_growth(path)
+    print(f"replay      least {base * 1000:8.1f} ms  ours {ours * 1000:8.1f} ms  ratio {ours / base:5.2f}  (goal <= 1.25)")
+    print(f"replay-mem  peak growth {growth / 1e6:6.1f} MB for a {WINDOW / 1e6:.0f} MB window  "
+          f"ratio {growth / WINDOW:5.2f}  (goal <= 2)")
+    return ours / base <= 1.25 and growth / WINDOW <= 2
+
+
+# ------------------------------------------------------------------ match-log cycle
+
+class _EndCycle(Exception):
+    pass
+
+
+def bench_match_log(tmp):
+    d = os.path.join(tmp, "Data")
+    os.makedirs(d)
+    now = time.time()
+    for i in range(5000):
+        p = os.path.join(d, f"Match_GameLog_{i:08x}-0000-4000-8000-{i:012x}.dat")
+        with open(p, "w") as f:
+            f.write('{"kind": "start"}\n')
+        os.utime(p, (now - 86400, now - 86400))
+    for i in range(2):
+        with open(os.path.join(d, f"Match_GameLog_live{i}-aaaa-4000-8000-000000000000.dat"), "w") as f:
+            f.write('{"kind": "start"}\n')
+    watchers.find_active_watch_dir = lambda: d
+    w = watchers.Watcher(d, queue.Queue())
+    real_sleep = time.sleep
+
+    def end_cycle(_seconds):
+        raise _EndCycle
+
+    def cycle():
+        try:
+            w.run()
+        except _EndCycle:
+            pass
+
+    time.sleep = end_cycle
+    try:
+        cycle()  # opens the two live tails
+        assert len(w.tails) == 2
+        ours = best_of(cycle, 15)
+    finally:
+        time.sleep = real_sleep
+
+    def baseline():
+        for p in glob.glob(os.path.join(d, watchers.PATTERN)):
+            os.path.getmtime(p)
+
+    base = best_of(baseline, 15)
+    print(f"match-log   glob+getmtime {base * 1000:8.2f} ms  ours {ours * 1000:8.2f} ms  ratio {ours / base:5.2f}  (goal <= 0.5)")
+    return ours / base <= 0.5
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="qv-bench-watchers-") as tmp:
+        ok = bench_replay(tmp)
+        ok = bench_match_log(tmp) and ok
+    print("all goals met" if ok else "SOME GOALS MISSED")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

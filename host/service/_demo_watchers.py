@@ -1,0 +1,175 @@
+"""Demo section of the game-log watchers: plays the game client.
+
+The companion is started while a draft is under way: the first picks and the
+current pack are already in the text log, so the text-log watcher's start-up
+replay recovers them. Then the client finishes the draft, announces a deck,
+and plays two matches at once (two per-match logs), one of which ends with
+"Alice wins the game" while the other goes on.
+"""
+import json
+import os
+import time
+
+from service import paths, watchers
+
+PLAYER = "Alice"
+OPPONENTS = ("Bob", "Carmen")
+DRAFT_TOKEN = "7c1e5a90-3f2b-4d8e-a6c1-0b9d2e4f6a13"
+
+# (catalogue id, name) of the demo's cards.
+CARDS = {
+    90101: "Cinder Whelp", 90102: "Tidecaller Adept", 90103: "Briar Sentinel",
+    90104: "Gloom Siphon", 90105: "Sunlance Recruit", 90106: "Stormglass Drake",
+    90107: "Mossback Ogre", 90108: "Ashen Reaver", 90109: "Lantern Warden",
+    90110: "Riverbend Scout", 90111: "Hollow Bramble", 90112: "Ember Volley",
+}
+# The draft: each pick's pack (the cards it shows) and the card taken.
+DRAFT = [
+    ((90101, 90102, 90103, 90104, 90105), 90101),
+    ((90106, 90107, 90108, 90109), 90106),
+    ((90110, 90111, 90112), 90112),
+    ((90102, 90104, 90107, 90109, 90111), 90107),
+    ((90103, 90105, 90108, 90110), 90108),
+    ((90102, 90109, 90111), 90109),
+]
+PICKS_BEFORE_START = 3  # picks already made when the companion starts
+DECK = [{"CatalogID": cat_id, "Name": CARDS[cat_id], "Count": count}
+        for cat_id, count in ((90101, 2), (90106, 1), (90107, 2), (90108, 1), (90109, 2), (90112, 2))]
+
+MATCHES = {  # match identifier -> opponent
+    "1f6c2d84-9a7b-4e15-b3c0-5d8e7f9a0b21": OPPONENTS[0],
+    "8e3a5b17-2c4d-4f60-9e81-a7b6c5d4e3f2": OPPONENTS[1],
+}
+ENDING_MATCH = "1f6c2d84-9a7b-4e15-b3c0-5d8e7f9a0b21"
+GAME_RESULT = f"{PLAYER} wins the game"
+
+
+def say(*parts):
+    print("[demo:watchers]", *parts, flush=True)
+
+
+# ------------------------------------------------------------ the game client
+
+def _text_log(*lines):
+    path = paths.text_log_path()
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    stamp = time.strftime("%Y-%m-%d %H:%M:%S")
+    with open(path, "a", encoding="utf-8", newline="") as f:
+        for line in lines:
+            f.write(f"{stamp} [INF] {line}\r\n")
+
+
+def _pack_line(pick_no):
+    pack, _ = DRAFT[pick_no]
+    body = {"DraftToken": DRAFT_TOKEN, "PickNumber": pick_no + 1,
+            "PendingPick": {"CardsAvailable": [{"CatalogID": c, "Name": CARDS[c]} for c in pack]}}
+    return "Draft pack shown: " + json.dumps(body)
+
+
+def _pick_line(pick_no):
+    _, taken = DRAFT[pick_no]
+    body = {"DraftToken": DRAFT_TOKEN, "PickNumber": pick_no + 1,
+            "Selections": [{"CatalogID": taken, "IsReservation": False}]}
+    return "Draft pick made: " + json.dumps(body)
+
+
+def _game_state_line(game_id, match_id, turn):
+    snapshot = {
+        "Turn": turn,
+        "Players": [{"Id": 1, "Name": PLAYER, "LibraryCount": 33 - turn, "HandCount": 7 - turn // 2, "Life": 20},
+                    {"Id": 2, "Name": OPPONENTS[0], "LibraryCount": 33 - turn, "HandCount": 7, "Life": 20 - 3 * turn}],
+        "Cards": [{"Id": 500 + i, "CatalogID": DECK[i]["CatalogID"], "Zone": "Hand", "ActualZone": "Hand",
+                   "Owner": 1, "Controller": 1} for i in range(3)],
+    }
+    return f"Twitch Info|Game Play Status Update game={game_id} match={match_id} {json.dumps(snapshot)}"
+
+
+def _match_log(uuid, *events):
+    directory = paths.game_log_dir()
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, f"Match_GameLog_{uuid}.dat"), "a", encoding="utf-8") as f:
+        for event in events:
+            f.write(json.dumps(event) + "\n")
+
+
+def _client_steps():
+    """The game client's writes after the companion started, in order."""
+    steps = []
+    for pick_no in range(PICKS_BEFORE_START, len(DRAFT)):
+        steps.append(lambda n=pick_no: _text_log(_pick_line(n), *([_pack_line(n + 1)] if n + 1 < len(DRAFT) else [])))
+    steps.append(lambda: _text_log("Draft complete, moving to deck building"))
+    steps.append(lambda: _text_log(f"Deck used by {PLAYER} in game 1: " + json.dumps(DECK)))
+    for uuid, opponent in MATCHES.items():
+        steps.append(lambda u=uuid, o=opponent: _match_log(u, {"kind": "start", "game": 1, "players": [PLAYER, o]}))
+    for turn in (1, 2):
+        steps.append(lambda t=turn: (
+            [_match_log(u, {"kind": "play", "turn": t, "player": PLAYER, "card": CARDS[DECK[t]["CatalogID"]]})
+             for u in MATCHES],
+            _text_log(_game_state_line(1, 4242, t))))
+    steps.append(lambda: _match_log(ENDING_MATCH, {"kind": "end", "game": 1, "result": GAME_RESULT}))
+    steps.append(lambda: _match_log(next(u for u in MATCHES if u != ENDING_MATCH),
+                                    {"kind": "play", "turn": 3, "player": OPPONENTS[1], "card": "Hollow Bramble"}))
+    return steps
+
+
+# ------------------------------------------------------------ section hooks
+
+def attach(host):
+    # The draft was already under way when the companion started.
+    for pick_no in range(PICKS_BEFORE_START):
+        _text_log(_pack_line(pick_no), _pick_line(pick_no))
+    _text_log(_pack_line(PICKS_BEFORE_START))
+    say(f"text log holds {PICKS_BEFORE_START} picks and the current pack before the watchers start")
+    watchers.POLL_INTERVAL = 0.1  # a brisker poll than the client's default, for a short demo
+    host.match_watcher = watchers.Watcher(paths.game_log_dir(), host.events)
+    host.text_watcher = watchers.MtgoLogWatcher(host.events)
+    host.match_watcher.start()
+    host.text_watcher.start()
+
+
+def simulate(host, seconds):
+    steps = _client_steps()
+    pause = max(seconds, 0.5) / len(steps)
+    for step in steps:
+        time.sleep(pause)
+        step()
+    time.sleep(0.4)  # a last poll of both watchers
+
+
+def _summary(event):
+    kind = event.get("kind")
+    match = (event.get("match_uuid") or "")[:8]
+    if kind in ("match_change", "match_retired"):
+        return f"match {match}"
+    if kind == "draft_picks_only":
+        return f"{len(event['picks'])} picks recovered: {', '.join(CARDS.get(c, str(c)) for c in event['picks'])}"
+    if kind == "draft_pack":
+        cards = event["data"].get("PendingPick", {}).get("CardsAvailable", [])
+        hint = f" (after {event['picks_count_hint']} picks)" if "picks_count_hint" in event else ""
+        return f"{len(cards)} cards{hint}"
+    if kind == "draft_pick":
+        return ", ".join(CARDS.get(s["CatalogID"], "?") for s in event["data"].get("Selections", []))
+    if kind == "deck_used":
+        return f"{event['username']}, game {event['game_id']}, {len(event['deck'])} rows"
+    if kind == "game_state":
+        players = event["data"].get("Players", [])
+        return f"game {event['game_id']} turn {event['data'].get('Turn')}: " + \
+            ", ".join(f"{p['Name']} {p['Life']} life" for p in players)
+    if kind == "end":
+        return f"match {match}: {event.get('result')}"
+    if kind in ("start", "play"):
+        return f"match {match}: " + (event.get("card") or " vs ".join(event.get("players", [])))
+    return ""
+
+
+def on_event(host, event):
+    say(f"event {event.get('kind')}", _summary(event))
+
+
+def finish(host):
+    counts = {}
+    for event in host.received:
+        counts[event.get("kind")] = counts.get(event.get("kind"), 0) + 1
+    say("events by kind:", ", ".join(f"{k} {n}" for k, n in counts.items()))
+    results = [e.get("result") for e in host.received if e.get("kind") == "end"]
+    say("games ended:", "; ".join(results) if results else "none")
