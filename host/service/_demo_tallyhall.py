@@ -11,7 +11,8 @@ OPPONENTS = ["Gruul Stompy", "Azorius Control", "Mono-Red Burn"]
 
 
 def say(*parts):
-    print("[tallyhall]", *parts, flush=True)
+    # One write per line, so lines from other threads never land inside it.
+    print(" ".join(["[tallyhall]", *map(str, parts)]), flush=True)
 
 
 def attach(host):

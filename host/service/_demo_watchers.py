@@ -45,7 +45,8 @@ GAME_RESULT = f"{PLAYER} wins the game"
 
 
 def say(*parts):
-    print("[demo:watchers]", *parts, flush=True)
+    # One write per line, so lines from other threads never land inside it.
+    print(" ".join(["[demo:watchers]", *map(str, parts)]), flush=True)
 
 
 # ------------------------------------------------------------ the game client

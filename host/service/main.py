@@ -26,7 +26,8 @@ DEMO_SECTIONS = ["watchers", "tallyhall", "poolwright", "swapwise"]
 
 
 def say(*parts):
-    print("[host]", *parts, flush=True)
+    # One write per line, so lines from other threads never land inside it.
+    print(" ".join(["[host]", *map(str, parts)]), flush=True)
 
 
 class DemoHost:

@@ -1,7 +1,7 @@
 // Methods the web view can see. pywebview exposes a bridge method only when
 // inspect.ismethod() is true for it and reads its parameter names with
 // inspect.getfullargspec(), so every such method carries a text signature
-// ("name($self, a, b)\n--\n\n") as the start of its docstring, with
+// ("name(self, a, b)\n--\n\n") as the start of its docstring, with
 // pybind11's generated signature turned off so nothing comes before it.
 #pragma once
 
@@ -12,10 +12,12 @@
 
 namespace qv {
 
-// "name($self, params)\n--\n\n" followed by `doc`; `params` is the parameter
-// list as Python would show it, e.g. "a, b=None".
+// "name(self, params)\n--\n\n" followed by `doc`; `params` is the parameter
+// list as Python would show it, e.g. "a, b=None". `self` is written plainly,
+// not as "$self": pybind11 functions carry a capsule as __self__, so inspect
+// would take "$self" as already bound and drop it once too often.
 inline std::string text_signature(const char* name, const char* params, const char* doc = "") {
-  std::string sig = std::string(name) + "($self";
+  std::string sig = std::string(name) + "(self";
   if (params && *params) sig += std::string(", ") + params;
   sig += ")\n--\n\n";
   sig += doc;

@@ -754,21 +754,6 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
   return card;
 }
 
-// A C++ function as a method of a class made with type(): it binds like a
-// def in a class body, and its text signature names `self` plainly, so the
-// bound method's signature is the parameters after it.
-// pybind11 takes a function named "__init__" for a constructor of its own
-// classes, so the initialiser goes by "init" inside.
-template <typename Func, typename... Extra>
-py::object method(const char* name, const char* params, Func&& f, const Extra&... extra) {
-  if (std::string_view(name) == "__init__") name = "init";
-  std::string doc = std::string(name) + "(self" + (*params ? ", " : "") + params + ")\n--\n\n";
-  auto* kept_doc = new std::string(doc);  // pybind11 keeps the pointer
-  py::options options;
-  options.disable_function_signatures();
-  return qv::thread_method(py::cpp_function(std::forward<Func>(f), py::name(name), kept_doc->c_str(), extra...));
-}
-
 }  // namespace
 
 PYBIND11_MODULE(tallyhall, m) {
@@ -792,31 +777,31 @@ PYBIND11_MODULE(tallyhall, m) {
   ns["__module__"] = m.attr("__name__");
   ns["__qualname__"] = "MatchupStore";
   ns["__doc__"] = "The file-backed log of finished games and its matchup statistics.";
-  ns["__init__"] = method("__init__", "base_dir=None", &init_store, py::arg("self"),
+  ns["__init__"] = qv::make_method("__init__", "base_dir=None", &init_store, py::arg("self"),
                                    py::arg("base_dir") = py::none());
-  ns["record_game"] = method(
+  ns["record_game"] = qv::make_method(
       "record_game",
       "*, your_archetype, your_format, opp_archetype, result, match_uuid=None, game_index=None, opp_name=None",
       &record_game, py::arg("self"), py::kw_only(), py::arg("your_archetype"), py::arg("your_format"),
       py::arg("opp_archetype"), py::arg("result"), py::arg("match_uuid") = py::none(),
       py::arg("game_index") = py::none(), py::arg("opp_name") = py::none());
-  ns["total_games"] = method("total_games", "", &total_games, py::arg("self"));
-  ns["reset"] = method("reset", "", &reset, py::arg("self"));
-  ns["aggregate"] = method("aggregate", "*, your_format=None, your_archetype=None", &aggregate,
+  ns["total_games"] = qv::make_method("total_games", "", &total_games, py::arg("self"));
+  ns["reset"] = qv::make_method("reset", "", &reset, py::arg("self"));
+  ns["aggregate"] = qv::make_method("aggregate", "*, your_format=None, your_archetype=None", &aggregate,
                                     py::arg("self"), py::kw_only(), py::arg("your_format") = py::none(),
                                     py::arg("your_archetype") = py::none());
-  ns["overview"] = method(
+  ns["overview"] = qv::make_method(
       "overview", "*, window='all', daily_window=30, recent_limit=8, min_games_for_best=3", &overview,
       py::arg("self"), py::kw_only(), py::arg("window") = "all", py::arg("daily_window") = 30,
       py::arg("recent_limit") = 8, py::arg("min_games_for_best") = 3);
-  ns["_load"] = method("_load", "", &load_games, py::arg("self"));
-  ns["_save_locked"] = method("_save_locked", "", &save_locked, py::arg("self"));
-  ns["_prune_locked"] = method("_prune_locked", "", &prune_locked, py::arg("self"));
-  ns["_filter_by_window"] = method(
+  ns["_load"] = qv::make_method("_load", "", &load_games, py::arg("self"));
+  ns["_save_locked"] = qv::make_method("_save_locked", "", &save_locked, py::arg("self"));
+  ns["_prune_locked"] = qv::make_method("_prune_locked", "", &prune_locked, py::arg("self"));
+  ns["_filter_by_window"] = qv::make_method(
       "_filter_by_window", "games, window",
       [](py::object, py::object games, py::object window) { return filter_by_window(games, window); },
       py::arg("self"), py::arg("games"), py::arg("window"));
-  ns["_aggregate_filtered"] = method(
+  ns["_aggregate_filtered"] = qv::make_method(
       "_aggregate_filtered", "games", [](py::object, py::object games) { return aggregate_filtered(games); },
       py::arg("self"), py::arg("games"));
   py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));

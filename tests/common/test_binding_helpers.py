@@ -82,6 +82,7 @@ def test_bridge_methods_are_visible_to_the_web_view():
     assert spec.args == ["self", "a", "b"]
     assert spec.defaults == (None,)
     assert inspect.getfullargspec(bridge.ping).args == ["self"]
+    assert list(inspect.signature(bridge.get_thing).parameters) == ["a", "b"]
     assert bridge.get_thing(1) == (1, None)
     assert bridge.get_thing(a=1, b=2) == (1, 2)
 
@@ -95,6 +96,7 @@ def test_thread_class_is_a_real_thread():
     assert t.daemon is True
     assert inspect.ismethod(t.run)
     assert inspect.getfullargspec(cls.__init__).args == ["self", "label"]
+    assert list(inspect.signature(t.run).parameters) == []
     t.start()
     t.join(5)
     assert t.seen == ["x"]
