@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +33,26 @@ namespace {
 constexpr std::string_view kColorLetters = "WUBRG";
 
 PyObject* g_module = nullptr;  // this module, whose attributes are read at each use
+
+// Dictionary keys, interned once at import so that lookups hash nothing.
+struct Keys {
+  PyObject *archetype, *bombs, *cards, *cat_id, *cmc, *colors, *cost, *count, *gih_wr, *is_creature, *is_land,
+      *keywords, *mana_cost, *name, *rarity, *text, *type_line, *empty;
+};
+Keys K;
+
+PyObject* intern(const char* text) {
+  PyObject* key = PyUnicode_InternFromString(text);
+  if (!key) throw py::error_already_set();
+  return key;  // kept for the life of the process
+}
+
+void intern_keys() {
+  K = {intern("archetype"), intern("bombs"), intern("cards"), intern("cat_id"), intern("cmc"), intern("colors"),
+       intern("cost"), intern("count"), intern("gih_wr"), intern("is_creature"), intern("is_land"),
+       intern("keywords"), intern("mana_cost"), intern("name"), intern("rarity"), intern("text"),
+       intern("type_line"), intern("")};
+}
 
 py::object module_attr(const char* name) { return py::reinterpret_borrow<py::object>(g_module).attr(name); }
 
@@ -62,10 +83,59 @@ py::object item(py::handle mapping, const char* key) {
   return py::reinterpret_steal<py::object>(v);
 }
 
+// Calls fn(key, value) for each entry of a mapping, in its order.
+template <typename Fn>
+void for_each_item(py::handle mapping, Fn&& fn) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    py::object held = py::reinterpret_borrow<py::object>(mapping);
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(mapping.ptr(), &pos, &key, &value)) fn(py::handle(key), py::handle(value));
+    return;
+  }
+  for (auto kv : mapping.attr("items")()) {
+    auto pair = py::reinterpret_borrow<py::tuple>(kv);
+    fn(pair[0], pair[1]);
+  }
+}
+
+// The empty text, shared rather than made afresh at each fall-back.
+py::object empty_text() { return py::reinterpret_borrow<py::object>(K.empty); }
+
 // `first or second`, as Python reads it.
 py::object either(py::object first, py::object second) { return qv::is_truthy(first) ? first : second; }
 
 std::string text_of(py::handle obj) { return qv::utf8(py::str(obj)); }
+
+// float(value), without a call for a value that already is one.
+double number_of(py::handle value) {
+  if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+  return qv::py_float(value).cast<double>();
+}
+
+// str.lower() and str.upper() of a text. For ASCII text they only change the
+// letters A-Z, which is done here; other text goes to the interpreter.
+std::string ascii_case(py::handle text, bool upper) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!data) throw py::error_already_set();
+  std::string out(data, static_cast<size_t>(size));
+  for (char& c : out) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_ascii_text(py::handle text) { return PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr()); }
+
+std::string lower_text(py::handle text) {
+  return is_ascii_text(text) ? ascii_case(text, false) : qv::utf8(qv::str_lower(text));
+}
+
+std::string upper_text(py::handle text) {
+  return is_ascii_text(text) ? ascii_case(text, true) : qv::utf8(text.attr("upper")());
+}
 
 bool greater(py::handle a, py::handle b) {
   int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_GT);
@@ -78,7 +148,7 @@ bool less(py::handle a, py::handle b) { return greater(b, a); }
 // A deck row's count: 0 when missing or false. The deck state may carry a
 // count as text ("4"), which is read as int() would read it.
 py::object deck_count(py::handle row) {
-  py::object count = get(row, "count");
+  py::object count = get(row, K.count);
   if (!qv::is_truthy(count)) return py::int_(0);
   if (PyUnicode_Check(count.ptr())) return qv::py_int(count);
   return count;
@@ -100,56 +170,69 @@ void require_dict_or_none(py::handle v, const char* function, const char* param)
   require(v, v.is_none() || PyDict_Check(v.ptr()), function, param, "dict or None");
 }
 
+// A resolved card with the name object it was given, so that tables keyed
+// by name are asked with the very object the card index returned.
+struct Resolved : sw::ResolvedCard {
+  py::object name_obj;
+};
+
 // What one call learns about cards: resolved rows (by row object) and rules
 // text (by name). Rows are resolved once per call; the card index is asked
-// again on the next call.
+// again on the next call. The lookups are taken from the module once per call.
 class CardLookups {
  public:
   explicit CardLookups(py::object meta = py::dict()) : meta_(std::move(meta)) {}
 
-  const sw::ResolvedCard& resolve(py::handle row) {
+  const Resolved& resolve(py::handle row) {
     auto it = resolved_.find(row.ptr());
     if (it != resolved_.end()) return *it->second;
     held_.push_back(py::reinterpret_borrow<py::object>(row));
-    auto card = std::make_unique<sw::ResolvedCard>(resolve_now(row));
-    return *resolved_.emplace(row.ptr(), std::move(card)).first->second;
+    cards_.push_back(resolve_now(row));
+    resolved_.emplace(row.ptr(), &cards_.back());
+    return cards_.back();
   }
 
   // The card's rules text, or nullptr when the store holds none for the name.
-  const sw::CardMeta* meta_for(const std::string& name) {
+  const sw::CardMeta* meta_for(const std::string& name, py::handle name_obj) {
     auto it = metas_.find(name);
     if (it != metas_.end()) return it->second.get();
-    py::object entry = get(meta_, qv::str_lower(py::str(name)));
+    py::object entry = get(meta_, py::str(lower_text(name_obj)));
     std::unique_ptr<sw::CardMeta> meta;
     if (qv::is_truthy(entry)) meta = read_meta(entry);
     return metas_.emplace(name, std::move(meta)).first->second.get();
   }
 
+  const sw::CardMeta* meta_for(const Resolved& card) { return meta_for(card.name, card.name_obj); }
+
  private:
-  static sw::ResolvedCard resolve_now(py::handle row) {
-    py::object cat_id = get(row, "cat_id");
+  Resolved resolve_now(py::handle row) {
+    py::object cat_id = get(row, K.cat_id);
     py::object record = py::none();
-    if (qv::is_truthy(cat_id)) record = module_attr("lookup_local")(qv::py_int(cat_id));
+    if (qv::is_truthy(cat_id)) {
+      if (!lookup_local_) lookup_local_ = module_attr("lookup_local");
+      record = lookup_local_(qv::py_int(cat_id));
+    }
     if (!qv::is_truthy(record)) {
-      record = module_attr("lookup_by_name")(either(get(row, "name"), py::str("")));
+      if (!lookup_by_name_) lookup_by_name_ = module_attr("lookup_by_name");
+      record = lookup_by_name_(either(get(row, K.name), empty_text()));
       if (!qv::is_truthy(record)) record = py::dict();
     }
-    sw::ResolvedCard card;
-    card.name = qv::utf8(either(either(get(record, "name"), get(row, "name")), py::str("")));
-    py::object cmc = get(record, "cmc");
+    Resolved card;
+    card.name_obj = either(either(get(record, K.name), get(row, K.name)), empty_text());
+    card.name = qv::utf8(card.name_obj);
+    py::object cmc = get(record, K.cmc);
     card.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
-    card.is_creature = qv::is_truthy(get(record, "is_creature"));
-    card.is_land = qv::is_truthy(get(record, "is_land"));
-    py::object colors = either(either(get(record, "colors"), get(row, "colors")), py::str(""));
-    card.colors = qv::utf8(colors.attr("upper")());
+    card.is_creature = qv::is_truthy(get(record, K.is_creature));
+    card.is_land = qv::is_truthy(get(record, K.is_land));
+    card.colors = upper_text(either(either(get(record, K.colors), get(row, K.colors)), empty_text()));
     return card;
   }
 
   static std::unique_ptr<sw::CardMeta> read_meta(py::handle entry) {
     auto meta = std::make_unique<sw::CardMeta>();
-    meta->text = qv::utf8(either(get(entry, "text"), py::str("")));
-    meta->type_line = qv::utf8(either(get(entry, "type_line"), py::str("")));
-    py::object keywords = get(entry, "keywords");
+    meta->text = qv::utf8(either(get(entry, K.text), empty_text()));
+    meta->type_line = qv::utf8(either(get(entry, K.type_line), empty_text()));
+    py::object keywords = get(entry, K.keywords);
     if (qv::is_truthy(keywords)) {
       for (py::handle k : keywords) {
         if (PyUnicode_Check(k.ptr())) meta->keywords.push_back(qv::utf8(k));
@@ -159,8 +242,10 @@ class CardLookups {
   }
 
   py::object meta_;
+  py::object lookup_local_, lookup_by_name_;
   std::vector<py::object> held_;  // keeps memoised rows alive for the call
-  std::unordered_map<PyObject*, std::unique_ptr<sw::ResolvedCard>> resolved_;
+  std::deque<Resolved> cards_;    // stable addresses: the core keeps pointers into it
+  std::unordered_map<PyObject*, const Resolved*> resolved_;
   std::unordered_map<std::string, std::unique_ptr<sw::CardMeta>> metas_;
 };
 
@@ -170,12 +255,12 @@ class PyCensus : public sw::CensusView {
  public:
   explicit PyCensus(py::object census) : census_(std::move(census)) {}
 
-  double number(sw::CensusField f) const override { return qv::py_float(value(f)).cast<double>(); }
+  double number(sw::CensusField f) const override { return number_of(value(f)); }
   std::string text(sw::CensusField f) const override { return text_of(value(f)); }
   std::optional<double> find(sw::CensusField f) const override {
     py::object v = get(census_, key(f));
     if (v.is_none()) return std::nullopt;
-    return qv::py_float(v).cast<double>();
+    return number_of(v);
   }
   std::optional<std::string> first_bomb() const override {
     py::object bombs = item(census_, "bombs");
@@ -207,9 +292,9 @@ class PyCensus : public sw::CensusView {
   mutable std::optional<py::object> values_[8];
 };
 
-py::dict resolved_dict(const sw::ResolvedCard& c) {
+py::dict resolved_dict(const Resolved& c) {
   py::dict d;
-  d["name"] = py::str(c.name);
+  d["name"] = c.name_obj;
   d["cmc"] = py::int_(c.cmc);
   d["is_creature"] = py::bool_(c.is_creature);
   d["is_land"] = py::bool_(c.is_land);
@@ -221,6 +306,12 @@ py::set role_set(sw::RoleSet roles) {
   py::set s;
   for (std::string_view w : sw::role_words(roles)) s.add(py::str(w.data(), w.size()));
   return s;
+}
+
+// The gih_wr of a card's row in a ratings map (`(cards.get(name) or {}).get("gih_wr")`).
+py::object rating_of(py::handle ratings_cards, py::handle name) {
+  py::object rating = get(ratings_cards, name);
+  return qv::is_truthy(rating) ? get(rating, K.gih_wr) : py::object(py::none());
 }
 
 // ---- opponent profile -------------------------------------------------------
@@ -252,13 +343,13 @@ py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ra
   std::vector<sw::ObservedCast> casts;
   std::optional<double> bomb_gih_wr;
   for (py::handle row : opp_cards) {
-    sw::ObservedCast cast{cards.resolve(row), nullptr, std::nullopt};
-    if (sw::counts_in_census(cast.card)) {
-      cast.meta = cards.meta_for(cast.card.name);
-      py::object rating = either(get(ratings_cards, py::str(cast.card.name)), py::dict());
-      py::object gih = get(rating, "gih_wr");
+    const Resolved& card = cards.resolve(row);
+    sw::ObservedCast cast{&card, nullptr, std::nullopt};
+    if (sw::counts_in_census(card)) {
+      cast.meta = cards.meta_for(card);
+      py::object gih = rating_of(ratings_cards, card.name_obj);
       if (qv::is_truthy(gih)) {
-        cast.gih_wr = qv::py_float(gih).cast<double>();
+        cast.gih_wr = number_of(gih);
         if (!bomb_gih_wr) bomb_gih_wr = module_number("BOMB_GIH_WR");
       }
     }
@@ -282,19 +373,17 @@ std::string archetype_of(py::object census) {
 // ---- score, plan, pairs -----------------------------------------------------
 
 // The card's win-rate base: the engine's choice when given, else its rating.
-double base_from_ratings(py::handle ratings_cards, const std::string& name) {
-  py::object rating = either(get(ratings_cards, py::str(name)), py::dict());
-  py::object gih = get(rating, "gih_wr");
-  return qv::is_truthy(gih) ? qv::py_float(gih).cast<double>() : 0.5;
+double base_from_ratings(py::handle ratings_cards, py::handle name) {
+  py::object gih = rating_of(ratings_cards, name);
+  return qv::is_truthy(gih) ? number_of(gih) : 0.5;
 }
 
 sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& archetype,
                             const sw::CensusView& census, py::handle ratings_cards, py::handle base_wr,
                             const std::string& role) {
-  const sw::ResolvedCard& card = cards.resolve(row);
-  sw::RoleSet roles = sw::roles_for(cards.meta_for(card.name));
-  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name)
-                                  : qv::py_float(base_wr).cast<double>();
+  const Resolved& card = cards.resolve(row);
+  sw::RoleSet roles = sw::roles_for(cards.meta_for(card));
+  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : number_of(base_wr);
   return sw::matchup_score({&card, roles, base, archetype, role}, census);
 }
 
@@ -346,24 +435,23 @@ py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_p
 py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle opp_played_cards,
                      long long limit) {
   py::list out;
-  py::object table = opp_arch_ratings.is_none() ? py::object(py::none()) : get(opp_arch_ratings, "cards");
+  py::object table = opp_arch_ratings.is_none() ? py::object(py::none()) : get(opp_arch_ratings, K.cards);
   if (!qv::is_truthy(table)) return out;
   std::set<std::string> seen;
   for (py::handle row : opp_played_cards) {
-    const sw::ResolvedCard& card = cards.resolve(row);
-    if (!card.name.empty()) seen.insert(qv::utf8(qv::str_lower(py::str(card.name))));
+    const Resolved& card = cards.resolve(row);
+    if (!card.name.empty()) seen.insert(lower_text(card.name_obj));
   }
   std::vector<sw::RatedCandidate> candidates;
   std::vector<std::pair<py::object, py::object>> rows;  // (name, rating row)
-  for (auto kv : py::reinterpret_borrow<py::object>(table).attr("items")()) {
-    auto pair = py::reinterpret_borrow<py::tuple>(kv);
-    py::object gih = get(pair[1], "gih_wr");
-    if (gih.is_none()) continue;
-    candidates.push_back({qv::utf8(qv::str_lower(pair[0])), qv::py_float(gih).cast<double>()});
-    rows.emplace_back(pair[0], pair[1]);
-  }
+  for_each_item(table, [&](py::handle name, py::handle rating) {
+    py::object gih = get(rating, K.gih_wr);
+    if (gih.is_none()) return;
+    candidates.push_back({lower_text(name), number_of(gih)});
+    rows.emplace_back(py::reinterpret_borrow<py::object>(name), py::reinterpret_borrow<py::object>(rating));
+  });
   for (size_t i : sw::expected_threats(candidates, seen, limit)) {
-    py::object rarity = either(get(rows[i].second, "rarity"), py::str(""));
+    py::object rarity = either(get(rows[i].second, K.rarity), empty_text());
     py::dict threat;
     threat["name"] = rows[i].first;
     threat["gih_wr"] = py::float_(qv::py_round(candidates[i].gih_wr, 3));
@@ -386,7 +474,7 @@ std::vector<std::string> notes_for(const std::string& archetype, py::handle cens
   shown.artifacts = count_of("artifacts");
   shown.enchantments = count_of("enchantments");
   shown.fliers = count_of("fliers");
-  py::object bombs = get(census, "bombs");
+  py::object bombs = get(census, K.bombs);
   if (qv::is_truthy(bombs)) {
     for (py::handle name : bombs[py::slice(0, 2, 1)]) shown.bombs.push_back(qv::utf8(name));
   }
@@ -396,12 +484,12 @@ std::vector<std::string> notes_for(const std::string& archetype, py::handle cens
 }
 
 py::dict summarize_card(CardLookups& cards, py::handle row) {
-  const sw::ResolvedCard& card = cards.resolve(row);
+  const Resolved& card = cards.resolve(row);
   py::dict d;
-  d["cat_id"] = get(row, "cat_id");
-  py::object cost = get(row, "cost");
+  d["cat_id"] = get(row, K.cat_id);
+  py::object cost = get(row, K.cost);
   if (!qv::is_truthy(cost)) cost = row.attr("get")("mana_cost", "");
-  d["name"] = py::str(card.name);
+  d["name"] = card.name_obj;
   d["cost"] = cost;
   d["colors"] = py::str(card.colors);
   d["cmc"] = py::int_(card.cmc);
@@ -468,14 +556,14 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   // All rules text is asked for once, before anything is scored.
   py::list names;
   for (auto* rows : {&main_rows, &side_rows}) {
-    for (auto& [row, count] : *rows) names.append(either(get(row, "name"), py::str("")));
+    for (auto& [row, count] : *rows) names.append(either(get(row, K.name), empty_text()));
   }
-  for (py::handle row : opp_played_cards) names.append(either(get(row, "name"), py::str("")));
+  for (py::handle row : opp_played_cards) names.append(either(get(row, K.name), empty_text()));
   module_attr("prefetch_async")(names);
   CardLookups cards(module_attr("get_cached_meta")(names));
 
   py::object ratings_cards = py::dict();
-  if (qv::is_truthy(ratings)) ratings_cards = either(get(ratings, "cards"), py::dict());
+  if (qv::is_truthy(ratings)) ratings_cards = either(get(ratings, K.cards), py::dict());
   py::object census = qv::is_truthy(census_override)
                           ? census_override
                           : py::object(census_opponent(cards, opp_played_cards, ratings_cards));
@@ -499,19 +587,19 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   const std::string role(plan.role);
 
   py::object my_arch_cards = py::dict();
-  if (qv::is_truthy(my_arch_ratings)) my_arch_cards = either(get(my_arch_ratings, "cards"), py::dict());
+  if (qv::is_truthy(my_arch_ratings)) my_arch_cards = either(get(my_arch_ratings, K.cards), py::dict());
 
   // Each distinct card is scored once, with the first row that reaches it.
   std::vector<sw::MatchupScore> scores;
   std::unordered_map<std::string, size_t> scored_by_name;
   auto score_row = [&](py::handle row) -> size_t {
-    const sw::ResolvedCard& card = cards.resolve(row);
+    const Resolved& card = cards.resolve(row);
     auto it = scored_by_name.find(card.name);
     if (it != scored_by_name.end()) return it->second;
     py::object base = py::none();
-    py::object rating = get(my_arch_cards, py::str(card.name));
+    py::object rating = get(my_arch_cards, card.name_obj);
     if (qv::is_truthy(rating)) {
-      py::object gih = get(rating, "gih_wr");
+      py::object gih = get(rating, K.gih_wr);
       if (!gih.is_none()) base = qv::py_float(gih);
     }
     scores.push_back(score_card(cards, row, archetype, census_view, ratings_cards, base, role));
@@ -576,8 +664,8 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     py::object observed = census.attr("get")("cards_observed", 0);
     if (less(observed, py::int_(9))) notes.append(py::str(sw::sample_size_note(text_of(observed))));
   }
-  py::object label = my_arch_ratings.is_none() ? py::object(py::str(""))
-                                               : either(get(my_arch_ratings, "archetype"), py::str(""));
+  py::object label = my_arch_ratings.is_none() ? py::object(empty_text())
+                                               : either(get(my_arch_ratings, K.archetype), empty_text());
   if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) {
     notes.append(py::str(sw::weighted_note(text_of(label))));
   }
@@ -604,6 +692,7 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
 
 PYBIND11_MODULE(swapwise, m) {
   g_module = m.ptr();
+  intern_keys();
   // The card index and the rules-text store: a missing name fails the import.
   py::module_ quillbook = py::module_::import("service.quillbook");
   py::module_ rulesleaf = py::module_::import("service.rulesleaf");
@@ -651,8 +740,8 @@ PYBIND11_MODULE(swapwise, m) {
       "_roles_for",
       [](py::object name, py::object meta) {
         CardLookups cards(meta);
-        std::string key = qv::is_truthy(name) ? qv::utf8(name) : "";
-        return role_set(sw::roles_for(cards.meta_for(key)));
+        py::object key = either(name, empty_text());
+        return role_set(sw::roles_for(cards.meta_for(qv::utf8(key), key)));
       },
       py::arg("name"), py::arg("meta"));
   m.def(

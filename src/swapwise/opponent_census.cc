@@ -26,7 +26,7 @@ OpponentCensus census_opponent(const std::vector<ObservedCast>& casts, double bo
   long long cmc_count = 0;
   ColorTally colors;
   for (const ObservedCast& cast : casts) {
-    const ResolvedCard& card = cast.card;
+    const ResolvedCard& card = *cast.card;
     if (is_unnamed(card.name)) {
       ++c.unknown_skipped;
       continue;

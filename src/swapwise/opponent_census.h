@@ -15,7 +15,7 @@ namespace qv::swapwise {
 // One cast as the profile counts it. `meta` and `gih_wr` are only read for
 // casts that count (see counts_in_census).
 struct ObservedCast {
-  ResolvedCard card;
+  const ResolvedCard* card = nullptr;
   const CardMeta* meta = nullptr;    // nullptr: no rules text cached yet
   std::optional<double> gih_wr;      // the card's rating, when it has a true one
 };

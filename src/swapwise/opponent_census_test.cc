@@ -1,5 +1,7 @@
 #include "swapwise/opponent_census.h"
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 #include "swapwise/census_values_for_test.h"
@@ -7,12 +9,19 @@
 namespace qv::swapwise {
 namespace {
 
+// Casts point at their cards, which live as long as the test.
+std::deque<ResolvedCard> cards_seen;
+
 ObservedCast cast(std::string name, long long cmc, bool creature, std::string colors,
                   const CardMeta* meta = nullptr, std::optional<double> gih = std::nullopt) {
-  return {ResolvedCard{std::move(name), cmc, creature, false, std::move(colors)}, meta, gih};
+  cards_seen.push_back(ResolvedCard{std::move(name), cmc, creature, false, std::move(colors)});
+  return {&cards_seen.back(), meta, gih};
 }
 
-ObservedCast land(std::string name) { return {ResolvedCard{std::move(name), 0, false, true, ""}, nullptr, {}}; }
+ObservedCast land(std::string name) {
+  cards_seen.push_back(ResolvedCard{std::move(name), 0, false, true, ""});
+  return {&cards_seen.back(), nullptr, {}};
+}
 
 TEST(CensusOpponent, NothingCountedGivesZeroes) {
   OpponentCensus c = census_opponent({land("Plains"), land("Island")}, 0.58);

@@ -14,7 +14,7 @@ namespace {
 // Copies per name, in the order names were first counted.
 class NameCounter {
  public:
-  void add(const std::string& name, long long copies) {
+  void add(std::string_view name, long long copies) {
     auto [it, fresh] = index_.try_emplace(name, entries_.size());
     if (fresh) {
       entries_.emplace_back(name, copies);
@@ -22,7 +22,7 @@ class NameCounter {
       entries_[it->second].second += copies;
     }
   }
-  long long operator[](const std::string& name) const {
+  long long operator[](std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? 0 : entries_[it->second].second;
   }
@@ -34,11 +34,11 @@ class NameCounter {
     }
     return out;
   }
-  const std::vector<std::pair<std::string, long long>>& entries() const { return entries_; }
+  const std::vector<std::pair<std::string_view, long long>>& entries() const { return entries_; }
 
  private:
-  std::vector<std::pair<std::string, long long>> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::vector<std::pair<std::string_view, long long>> entries_;
+  std::unordered_map<std::string_view, size_t> index_;
 };
 
 double sort_value(double score) { return std::isnan(score) ? -INFINITY : score; }
@@ -49,15 +49,15 @@ struct NamedRows {
 };
 
 // The (name, copies) pairs ordered by score, each name repeated per copy.
-std::vector<std::string> copies_by_score(const NameCounter& counter,
-                                         const std::unordered_map<std::string, double>& score_of,
+std::vector<std::string_view> copies_by_score(const NameCounter& counter,
+                                         const std::unordered_map<std::string_view, double>& score_of,
                                          bool highest_first) {
   auto pairs = counter.entries();
   std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
     double x = score_of.at(a.first), y = score_of.at(b.first);
     return highest_first ? x > y : x < y;
   });
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   for (const auto& [name, n] : pairs) names.insert(names.end(), static_cast<size_t>(n), name);
   return names;
 }
@@ -69,8 +69,8 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
   NameCounter main_counter;
   long long main_spells = 0;
   std::vector<const PoolRow*> pool;
-  std::unordered_map<std::string, NamedRows> rows_of;
-  std::unordered_map<std::string, double> score_of;
+  std::unordered_map<std::string_view, NamedRows> rows_of;
+  std::unordered_map<std::string_view, double> score_of;
   for (const PoolRow& r : main_rows) {
     main_counter.add(r.name, r.copies);
     main_spells += r.copies;
@@ -103,8 +103,8 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
 
   SwapPlan plan;
   for (const auto& [name, n] : outgoing.entries()) plan.outgoing_total += n;
-  std::vector<std::string> ins = copies_by_score(incoming, score_of, true);
-  std::vector<std::string> outs = copies_by_score(outgoing, score_of, false);
+  std::vector<std::string_view> ins = copies_by_score(incoming, score_of, true);
+  std::vector<std::string_view> outs = copies_by_score(outgoing, score_of, false);
   for (size_t i = 0; i < ins.size() && i < outs.size(); ++i) {
     const PoolRow& in = *rows_of.at(ins[i]).side;
     const PoolRow& out = *rows_of.at(outs[i]).main;

@@ -13,7 +13,7 @@ namespace qv::swapwise {
 
 // One deck row in the pool, standing for `copies` equal pool entries.
 struct PoolRow {
-  std::string name;     // the resolved name
+  std::string_view name;  // the resolved name, owned by the caller
   size_t scored = 0;    // the name's score, an index into the scores table
   int row = 0;          // the caller's id of the deck row
   bool from_side = false;

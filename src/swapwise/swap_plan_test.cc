@@ -1,6 +1,7 @@
 #include "swapwise/swap_plan.h"
 
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -32,9 +33,10 @@ class SwapPlanTest : public ::testing::Test {
       index = it->second;
     }
     int id = next_row_++;
-    rows.push_back({name, index, id, side, copies});
+    rows.push_back({names_.emplace_back(name), index, id, side, copies});
     return id;
   }
+  std::deque<std::string> names_;  // the pool's names point here
   std::vector<PoolRow> main_, side_;
   std::vector<MatchupScore> scores_;
   std::map<std::string, size_t> scored_;
