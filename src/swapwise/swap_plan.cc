@@ -72,6 +72,7 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
   std::unordered_map<std::string_view, NamedRows> rows_of;
   std::unordered_map<std::string_view, double> score_of;
   for (const PoolRow& r : main_rows) {
+    if (r.copies <= 0) continue;  // a fractional count below one: no copy in the deck
     main_counter.add(r.name, r.copies);
     main_spells += r.copies;
     pool.push_back(&r);
@@ -79,6 +80,7 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
     score_of[r.name] = sort_value(scores[r.scored].score);
   }
   for (const PoolRow& r : side_rows) {
+    if (r.copies <= 0) continue;
     pool.push_back(&r);
     rows_of[r.name].side = &r;
     score_of[r.name] = sort_value(scores[r.scored].score);

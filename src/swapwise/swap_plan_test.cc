@@ -133,6 +133,16 @@ TEST_F(SwapPlanTest, DeadCardsSkipSwapsKeepCloseCallsAndStopAtThree) {
   EXPECT_EQ(p.dead_cards[2].row, d2);
 }
 
+TEST_F(SwapPlanTest, RowsWithoutAWholeCopyTakeNoPart) {
+  main_row("Half", 0, 0.1, {"dead card: only 1 creature(s) seen"});
+  main_row("A", 1, 0.5);
+  side_row("B", 0, 0.9);
+  SwapPlan p = plan();
+  EXPECT_TRUE(p.swaps.empty());
+  EXPECT_TRUE(p.dead_cards.empty());
+  EXPECT_EQ(p.outgoing_total, 0);
+}
+
 TEST_F(SwapPlanTest, AScoreThatIsNotANumberNeverPairs) {
   main_row("A", 1, 0.5);
   side_row("Odd", 1, NAN);
