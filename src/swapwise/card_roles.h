@@ -17,11 +17,12 @@ struct ResolvedCard {
   std::string colors;  // upper case
 };
 
-// The rules-text store's entry for a card; every field is lower case.
+// The rules-text store's entry for a card; every field is lower case. The
+// texts are views: whoever builds a CardMeta keeps the texts alive.
 struct CardMeta {
-  std::string text;
-  std::string type_line;
-  std::vector<std::string> keywords;
+  std::string_view text;
+  std::string_view type_line;
+  std::vector<std::string_view> keywords;
 
   bool has_keyword(std::string_view word) const;
   // The text up to its first line break.

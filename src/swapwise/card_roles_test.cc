@@ -14,7 +14,7 @@ std::string words(RoleSet roles) {
 struct RoleCase {
   const char* text;
   const char* type_line;
-  std::vector<std::string> keywords;
+  std::vector<std::string_view> keywords;
   const char* roles;
 };
 

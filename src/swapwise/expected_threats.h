@@ -3,22 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
-#include <string>
+#include <functional>
 #include <vector>
 
 namespace qv::swapwise {
 
-// A rated card of the opponent's table, in table order.
-struct RatedCandidate {
-  std::string name_lower;
-  double gih_wr = 0;
-};
-
-// Positions (into `table`) of at most `limit` candidates, best first, leaving
-// out names already seen (lower case). `limit` is taken as a slice bound: a
-// negative limit drops that many from the end.
-std::vector<size_t> expected_threats(const std::vector<RatedCandidate>& table,
-                                     const std::set<std::string>& seen_lower, long long limit);
+// Positions of at most `limit` rated cards, best rating first (equal ratings
+// keep table order, a rating that is not a number comes last), leaving out the
+// cards `seen(i)` says the opponent has already shown; `seen` is asked only
+// as far as needed. `limit` is taken as a slice bound: a negative limit drops
+// that many from the end.
+std::vector<size_t> expected_threats(const std::vector<double>& ratings,
+                                     const std::function<bool(size_t)>& seen, long long limit);
 
 }  // namespace qv::swapwise

@@ -195,11 +195,12 @@ class CardLookups {
   // The card's rules text, or nullptr when the store holds none for the name.
   const sw::CardMeta* meta_for(const std::string& name, py::handle name_obj) {
     auto it = metas_.find(name);
-    if (it != metas_.end()) return it->second.get();
+    if (it != metas_.end()) return it->second ? &it->second->meta : nullptr;
     py::object entry = get(meta_, py::str(lower_text(name_obj)));
-    std::unique_ptr<sw::CardMeta> meta;
+    std::unique_ptr<HeldMeta> meta;
     if (qv::is_truthy(entry)) meta = read_meta(entry);
-    return metas_.emplace(name, std::move(meta)).first->second.get();
+    const auto& slot = metas_.emplace(name, std::move(meta)).first->second;
+    return slot ? &slot->meta : nullptr;
   }
 
   const sw::CardMeta* meta_for(const Resolved& card) { return meta_for(card.name, card.name_obj); }
@@ -228,17 +229,32 @@ class CardLookups {
     return card;
   }
 
-  static std::unique_ptr<sw::CardMeta> read_meta(py::handle entry) {
-    auto meta = std::make_unique<sw::CardMeta>();
-    meta->text = qv::utf8(either(get(entry, K.text), empty_text()));
-    meta->type_line = qv::utf8(either(get(entry, K.type_line), empty_text()));
+  // A CardMeta viewing the entry's texts, which it holds on to.
+  struct HeldMeta {
+    sw::CardMeta meta;
+    std::vector<py::object> texts;
+
+    std::string_view view(py::object text) {
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+      if (!data) throw py::error_already_set();
+      texts.push_back(std::move(text));
+      return {data, static_cast<size_t>(size)};
+    }
+  };
+
+  static std::unique_ptr<HeldMeta> read_meta(py::handle entry) {
+    auto held = std::make_unique<HeldMeta>();
+    held->texts.reserve(4);
+    held->meta.text = held->view(either(get(entry, K.text), empty_text()));
+    held->meta.type_line = held->view(either(get(entry, K.type_line), empty_text()));
     py::object keywords = get(entry, K.keywords);
     if (qv::is_truthy(keywords)) {
       for (py::handle k : keywords) {
-        if (PyUnicode_Check(k.ptr())) meta->keywords.push_back(qv::utf8(k));
+        if (PyUnicode_Check(k.ptr())) held->meta.keywords.push_back(held->view(py::reinterpret_borrow<py::object>(k)));
       }
     }
-    return meta;
+    return held;
   }
 
   py::object meta_;
@@ -246,7 +262,7 @@ class CardLookups {
   std::vector<py::object> held_;  // keeps memoised rows alive for the call
   std::deque<Resolved> cards_;    // stable addresses: the core keeps pointers into it
   std::unordered_map<PyObject*, const Resolved*> resolved_;
-  std::unordered_map<std::string, std::unique_ptr<sw::CardMeta>> metas_;
+  std::unordered_map<std::string, std::unique_ptr<HeldMeta>> metas_;
 };
 
 // An opponent profile dictionary read one field at a time, as the rules need
@@ -442,19 +458,20 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
     const Resolved& card = cards.resolve(row);
     if (!card.name.empty()) seen.insert(lower_text(card.name_obj));
   }
-  std::vector<sw::RatedCandidate> candidates;
+  std::vector<double> ratings;
   std::vector<std::pair<py::object, py::object>> rows;  // (name, rating row)
   for_each_item(table, [&](py::handle name, py::handle rating) {
     py::object gih = get(rating, K.gih_wr);
     if (gih.is_none()) return;
-    candidates.push_back({lower_text(name), number_of(gih)});
+    ratings.push_back(number_of(gih));
     rows.emplace_back(py::reinterpret_borrow<py::object>(name), py::reinterpret_borrow<py::object>(rating));
   });
-  for (size_t i : sw::expected_threats(candidates, seen, limit)) {
+  auto already_seen = [&](size_t i) { return seen.count(lower_text(rows[i].first)) > 0; };
+  for (size_t i : sw::expected_threats(ratings, already_seen, limit)) {
     py::object rarity = either(get(rows[i].second, K.rarity), empty_text());
     py::dict threat;
     threat["name"] = rows[i].first;
-    threat["gih_wr"] = py::float_(qv::py_round(candidates[i].gih_wr, 3));
+    threat["gih_wr"] = py::float_(qv::py_round(ratings[i], 3));
     threat["rarity"] = rarity[py::slice(0, 1, 1)].attr("upper")();
     out.append(threat);
   }
@@ -612,7 +629,7 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     const sw::ResolvedCard& card = cards.resolve(row);
     if (card.is_land) continue;
     size_t scored = score_row(row);
-    main_pool.push_back({card.name, scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
+    main_pool.push_back({scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
     rows.push_back(row);
   }
   for (auto& [row, count] : side_rows) {
@@ -623,7 +640,7 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     });
     if (!castable) continue;
     size_t scored = score_row(row);
-    side_pool.push_back({card.name, scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
+    side_pool.push_back({scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
     rows.push_back(row);
   }
 

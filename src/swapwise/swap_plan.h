@@ -13,8 +13,8 @@ namespace qv::swapwise {
 
 // One deck row in the pool, standing for `copies` equal pool entries.
 struct PoolRow {
-  std::string_view name;  // the resolved name, owned by the caller
-  size_t scored = 0;    // the name's score, an index into the scores table
+  size_t card = 0;      // the card, as an index into the scores table: rows
+                        // of the same resolved name share one entry
   int row = 0;          // the caller's id of the deck row
   bool from_side = false;
   long long copies = 0;

@@ -1,7 +1,6 @@
 #include "swapwise/swap_plan.h"
 
 #include <cmath>
-#include <deque>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -33,10 +32,9 @@ class SwapPlanTest : public ::testing::Test {
       index = it->second;
     }
     int id = next_row_++;
-    rows.push_back({names_.emplace_back(name), index, id, side, copies});
+    rows.push_back({index, id, side, copies});
     return id;
   }
-  std::deque<std::string> names_;  // the pool's names point here
   std::vector<PoolRow> main_, side_;
   std::vector<MatchupScore> scores_;
   std::map<std::string, size_t> scored_;
@@ -67,8 +65,8 @@ TEST(SwapBars, TiesStayOutAndBothBarsAreStrict) {
   };
   for (const Case& c : cases) {
     std::vector<MatchupScore> scores{{c.main_score, {}}, {c.side_score, {}}};
-    std::vector<PoolRow> main{{"Main", 0, 0, false, 1}};
-    std::vector<PoolRow> side{{"Side", 1, 1, true, 1}};
+    std::vector<PoolRow> main{{0, 0, false, 1}};
+    std::vector<PoolRow> side{{1, 1, true, 1}};
     SwapRules rules;
     rules.min_close_delta = c.min_close;
     rules.min_score_delta = c.min_score;
