@@ -294,3 +294,28 @@ def test_all_parameters_by_keyword(sw, table):
                                my_arch_ratings=None, opp_arch_ratings={"cards": {"Z": {"gih_wr": 0.6}}},
                                census_override=dict(PROFILE), opp_label="", expect_side=None)
     assert got["expect"] == [{"name": "Z", "gih_wr": 0.6, "rarity": ""}]
+
+
+def test_a_fractional_count_below_one_takes_no_part(sw, table):
+    table.cards.add("Shatter", creature=False, text="destroy target artifact.", type_line="instant")
+    table.card("A", 0.5).card("Side", 0.9)
+    main = table.rows(("A", 1)) + [table.cards.row("Shatter", 0.5)]
+    got = suggest(sw, table, main, [table.cards.row("Side", 0.5)])
+    assert (got["swaps"], got["close_calls"], got["dead_cards"]) == ([], [], [])
+
+
+def test_a_rating_that_is_not_a_number_is_never_offered(sw, table):
+    table.card("Main", 0.5).card("Odd", float("nan")).card("Good", 0.7)
+    got = suggest(sw, table, table.rows(("Main", 2)), table.rows(("Odd", 2), ("Good", 1)))
+    assert names(got["swaps"], None) == [("Main", "Good")]
+    assert got["close_calls"] == []
+
+
+def test_a_profile_from_an_archetype_index_is_passed_on_whole(sw, table):
+    table.card("A", 0.5)
+    profile = dict(census(observed=30, creatures=20, avg_cmc=2.4, creature_ratio=0.67), from_meta_list=True)
+    got = sw.suggest_sideboard(table.rows(("A", 1)), [], [], None, census_override=profile,
+                               opp_label="Boros Aggro (64%)", expect_side=[{"name": "X"}])
+    assert got["opponent_summary"] is profile
+    assert got["opponent_archetype"] == "aggro"
+    assert got["expect"] == []
