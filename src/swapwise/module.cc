@@ -1,4 +1,831 @@
-// The extension module service.swapwise.
+// The extension module service.swapwise: sideboard advice between games.
+// This file only converts: it reads rows, ratings and rules text through the
+// interpreter (the card index and rules-text store are module attributes,
+// looked up at each use, as are the tunable constants), hands plain values to
+// the core, and builds the result dictionaries around the caller's own row
+// objects.
 #include <pybind11/pybind11.h>
 
-PYBIND11_MODULE(swapwise, m) {}
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/py_round.h"
+#include "common/py_values.h"
+#include "swapwise/advice_text.h"
+#include "swapwise/card_roles.h"
+#include "swapwise/census_view.h"
+#include "swapwise/expected_threats.h"
+#include "swapwise/game_plan.h"
+#include "swapwise/matchup_score.h"
+#include "swapwise/opponent_census.h"
+#include "swapwise/swap_plan.h"
+
+namespace py = pybind11;
+namespace sw = qv::swapwise;
+
+namespace {
+
+constexpr std::string_view kColorLetters = "WUBRG";
+
+PyObject* g_module = nullptr;  // this module, whose attributes are read at each use
+
+// Dictionary keys, interned once at import so that lookups hash nothing.
+struct Keys {
+  PyObject *archetype, *bombs, *cards, *cat_id, *cmc, *colors, *cost, *count, *gih_wr, *is_creature, *is_land,
+      *keywords, *mana_cost, *name, *rarity, *text, *type_line, *empty;
+};
+Keys K;
+
+PyObject* intern(const char* text) {
+  PyObject* key = PyUnicode_InternFromString(text);
+  if (!key) throw py::error_already_set();
+  return key;  // kept for the life of the process
+}
+
+void intern_keys() {
+  K = {intern("archetype"), intern("bombs"), intern("cards"), intern("cat_id"), intern("cmc"), intern("colors"),
+       intern("cost"), intern("count"), intern("gih_wr"), intern("is_creature"), intern("is_land"),
+       intern("keywords"), intern("mana_cost"), intern("name"), intern("rarity"), intern("text"),
+       intern("type_line"), intern("")};
+}
+
+py::object module_attr(const char* name) { return py::reinterpret_borrow<py::object>(g_module).attr(name); }
+
+double module_number(const char* name) { return qv::py_float(module_attr(name)).cast<double>(); }
+
+// mapping.get(key): None when missing.
+py::object get(py::handle mapping, const char* key) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    PyObject* v = PyDict_GetItemString(mapping.ptr(), key);
+    return v ? py::reinterpret_borrow<py::object>(v) : py::none();
+  }
+  return mapping.attr("get")(key);
+}
+
+py::object get(py::handle mapping, py::handle key) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    PyObject* v = PyDict_GetItemWithError(mapping.ptr(), key.ptr());
+    if (!v && PyErr_Occurred()) throw py::error_already_set();
+    return v ? py::reinterpret_borrow<py::object>(v) : py::none();
+  }
+  return mapping.attr("get")(key);
+}
+
+// mapping[key]: KeyError when missing.
+py::object item(py::handle mapping, const char* key) {
+  PyObject* v = PyObject_GetItem(mapping.ptr(), py::str(key).ptr());
+  if (!v) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(v);
+}
+
+// Calls fn(key, value) for each entry of a mapping, in its order.
+template <typename Fn>
+void for_each_item(py::handle mapping, Fn&& fn) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    py::object held = py::reinterpret_borrow<py::object>(mapping);
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(mapping.ptr(), &pos, &key, &value)) fn(py::handle(key), py::handle(value));
+    return;
+  }
+  for (auto kv : mapping.attr("items")()) {
+    auto pair = py::reinterpret_borrow<py::tuple>(kv);
+    fn(pair[0], pair[1]);
+  }
+}
+
+// The empty text, shared rather than made afresh at each fall-back.
+py::object empty_text() { return py::reinterpret_borrow<py::object>(K.empty); }
+
+// `first or second`, as Python reads it.
+py::object either(py::object first, py::object second) { return qv::is_truthy(first) ? first : second; }
+
+std::string text_of(py::handle obj) { return qv::utf8(py::str(obj)); }
+
+// float(value), without a call for a value that already is one.
+double number_of(py::handle value) {
+  if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+  return qv::py_float(value).cast<double>();
+}
+
+// str.lower() and str.upper() of a text. For ASCII text they only change the
+// letters A-Z, which is done here; other text goes to the interpreter.
+std::string ascii_case(py::handle text, bool upper) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!data) throw py::error_already_set();
+  std::string out(data, static_cast<size_t>(size));
+  for (char& c : out) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_ascii_text(py::handle text) { return PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr()); }
+
+std::string lower_text(py::handle text) {
+  return is_ascii_text(text) ? ascii_case(text, false) : qv::utf8(qv::str_lower(text));
+}
+
+std::string upper_text(py::handle text) {
+  return is_ascii_text(text) ? ascii_case(text, true) : qv::utf8(text.attr("upper")());
+}
+
+bool greater(py::handle a, py::handle b) {
+  int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_GT);
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
+
+bool less(py::handle a, py::handle b) { return greater(b, a); }
+
+// A deck row's count: 0 when missing or false. The deck state may carry a
+// count as text ("4"), which is read as int() would read it.
+py::object deck_count(py::handle row) {
+  py::object count = get(row, K.count);
+  if (!qv::is_truthy(count)) return py::int_(0);
+  if (PyUnicode_Check(count.ptr())) return qv::py_int(count);
+  return count;
+}
+
+bool has_copies(py::handle count) { return greater(count, py::int_(0)); }
+
+void require(py::handle value, bool ok, const char* function, const char* param, const char* expected) {
+  if (ok) return;
+  throw py::type_error(std::string(function) + "() argument '" + param + "' must be " + expected + ", not " +
+                       Py_TYPE(value.ptr())->tp_name);
+}
+
+void require_list(py::handle v, const char* function, const char* param) {
+  require(v, PyList_Check(v.ptr()), function, param, "list");
+}
+
+void require_dict_or_none(py::handle v, const char* function, const char* param) {
+  require(v, v.is_none() || PyDict_Check(v.ptr()), function, param, "dict or None");
+}
+
+// A resolved card with the name object it was given, so that tables keyed
+// by name are asked with the very object the card index returned.
+struct Resolved : sw::ResolvedCard {
+  py::object name_obj;
+};
+
+// What one call learns about cards: resolved rows (by row object) and rules
+// text (by name). Rows are resolved once per call; the card index is asked
+// again on the next call. The lookups are taken from the module once per call.
+class CardLookups {
+ public:
+  explicit CardLookups(py::object meta = py::dict()) : meta_(std::move(meta)) {}
+
+  const Resolved& resolve(py::handle row) {
+    auto it = resolved_.find(row.ptr());
+    if (it != resolved_.end()) return *it->second;
+    held_.push_back(py::reinterpret_borrow<py::object>(row));
+    cards_.push_back(resolve_now(row));
+    resolved_.emplace(row.ptr(), &cards_.back());
+    return cards_.back();
+  }
+
+  // The card's rules text, or nullptr when the store holds none for the name.
+  const sw::CardMeta* meta_for(const std::string& name, py::handle name_obj) {
+    auto it = metas_.find(name);
+    if (it != metas_.end()) return it->second ? &it->second->meta : nullptr;
+    py::object entry = get(meta_, py::str(lower_text(name_obj)));
+    std::unique_ptr<HeldMeta> meta;
+    if (qv::is_truthy(entry)) meta = read_meta(entry);
+    const auto& slot = metas_.emplace(name, std::move(meta)).first->second;
+    return slot ? &slot->meta : nullptr;
+  }
+
+  const sw::CardMeta* meta_for(const Resolved& card) { return meta_for(card.name, card.name_obj); }
+
+ private:
+  Resolved resolve_now(py::handle row) {
+    py::object cat_id = get(row, K.cat_id);
+    py::object record = py::none();
+    if (qv::is_truthy(cat_id)) {
+      if (!lookup_local_) lookup_local_ = module_attr("lookup_local");
+      record = lookup_local_(qv::py_int(cat_id));
+    }
+    if (!qv::is_truthy(record)) {
+      if (!lookup_by_name_) lookup_by_name_ = module_attr("lookup_by_name");
+      record = lookup_by_name_(either(get(row, K.name), empty_text()));
+      if (!qv::is_truthy(record)) record = py::dict();
+    }
+    Resolved card;
+    card.name_obj = either(either(get(record, K.name), get(row, K.name)), empty_text());
+    card.name = qv::utf8(card.name_obj);
+    py::object cmc = get(record, K.cmc);
+    card.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
+    card.is_creature = qv::is_truthy(get(record, K.is_creature));
+    card.is_land = qv::is_truthy(get(record, K.is_land));
+    card.colors = upper_text(either(either(get(record, K.colors), get(row, K.colors)), empty_text()));
+    return card;
+  }
+
+  // A CardMeta viewing the entry's texts, which it holds on to.
+  struct HeldMeta {
+    sw::CardMeta meta;
+    std::vector<py::object> texts;
+
+    std::string_view view(py::object text) {
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+      if (!data) throw py::error_already_set();
+      texts.push_back(std::move(text));
+      return {data, static_cast<size_t>(size)};
+    }
+  };
+
+  static std::unique_ptr<HeldMeta> read_meta(py::handle entry) {
+    auto held = std::make_unique<HeldMeta>();
+    held->texts.reserve(4);
+    held->meta.text = held->view(either(get(entry, K.text), empty_text()));
+    held->meta.type_line = held->view(either(get(entry, K.type_line), empty_text()));
+    py::object keywords = get(entry, K.keywords);
+    if (qv::is_truthy(keywords)) {
+      for (py::handle k : keywords) {
+        if (PyUnicode_Check(k.ptr())) held->meta.keywords.push_back(held->view(py::reinterpret_borrow<py::object>(k)));
+      }
+    }
+    return held;
+  }
+
+  py::object meta_;
+  py::object lookup_local_, lookup_by_name_;
+  std::vector<py::object> held_;  // keeps memoised rows alive for the call
+  std::deque<Resolved> cards_;    // stable addresses: the core keeps pointers into it
+  std::unordered_map<PyObject*, const Resolved*> resolved_;
+  std::unordered_map<std::string, std::unique_ptr<HeldMeta>> metas_;
+};
+
+// An opponent profile dictionary read one field at a time, as the rules need
+// them: a missing field raises KeyError where it is read.
+class PyCensus : public sw::CensusView {
+ public:
+  explicit PyCensus(py::object census) : census_(std::move(census)) {}
+
+  double number(sw::CensusField f) const override { return number_of(value(f)); }
+  std::string text(sw::CensusField f) const override { return text_of(value(f)); }
+  std::optional<double> find(sw::CensusField f) const override {
+    py::object v = get(census_, key(f));
+    if (v.is_none()) return std::nullopt;
+    return number_of(v);
+  }
+  std::optional<std::string> first_bomb() const override {
+    py::object bombs = item(census_, "bombs");
+    if (!qv::is_truthy(bombs)) return std::nullopt;
+    return text_of(bombs[py::int_(0)]);
+  }
+
+ private:
+  static const char* key(sw::CensusField f) {
+    switch (f) {
+      case sw::CensusField::kCardsObserved: return "cards_observed";
+      case sw::CensusField::kCreatures: return "creatures";
+      case sw::CensusField::kFliers: return "fliers";
+      case sw::CensusField::kArtifacts: return "artifacts";
+      case sw::CensusField::kEquipment: return "equipment";
+      case sw::CensusField::kEnchantments: return "enchantments";
+      case sw::CensusField::kAvgCmc: return "avg_cmc";
+      case sw::CensusField::kCreatureRatio: return "creature_ratio";
+    }
+    return "";
+  }
+  const py::object& value(sw::CensusField f) const {
+    auto& slot = values_[static_cast<size_t>(f)];
+    if (!slot) slot = item(census_, key(f));
+    return *slot;
+  }
+
+  py::object census_;
+  mutable std::optional<py::object> values_[8];
+};
+
+py::dict resolved_dict(const Resolved& c) {
+  py::dict d;
+  d["name"] = c.name_obj;
+  d["cmc"] = py::int_(c.cmc);
+  d["is_creature"] = py::bool_(c.is_creature);
+  d["is_land"] = py::bool_(c.is_land);
+  d["colors"] = py::str(c.colors);
+  return d;
+}
+
+py::set role_set(sw::RoleSet roles) {
+  py::set s;
+  for (std::string_view w : sw::role_words(roles)) s.add(py::str(w.data(), w.size()));
+  return s;
+}
+
+// The gih_wr of a card's row in a ratings map (`(cards.get(name) or {}).get("gih_wr")`).
+py::object rating_of(py::handle ratings_cards, py::handle name) {
+  py::object rating = get(ratings_cards, name);
+  return qv::is_truthy(rating) ? get(rating, K.gih_wr) : py::object(py::none());
+}
+
+// ---- opponent profile -------------------------------------------------------
+
+py::object zero_or(const std::optional<double>& v) {
+  return v ? py::object(py::float_(*v)) : py::object(py::int_(0));
+}
+
+py::dict census_dict(const sw::OpponentCensus& c) {
+  py::list bombs;
+  for (const std::string& b : c.bombs) bombs.append(py::str(b));
+  py::dict d;
+  d["cards_observed"] = c.cards_observed;
+  d["unknown_skipped"] = c.unknown_skipped;
+  d["creatures"] = c.creatures;
+  d["fliers"] = c.fliers;
+  d["artifacts"] = c.artifacts;
+  d["equipment"] = c.equipment;
+  d["enchantments"] = c.enchantments;
+  d["removal_seen"] = c.removal_seen;
+  d["bombs"] = bombs;
+  d["avg_cmc"] = zero_or(c.avg_cmc);
+  d["creature_ratio"] = zero_or(c.creature_ratio);
+  d["top_colors"] = py::str(c.top_colors);
+  return d;
+}
+
+py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ratings_cards) {
+  std::vector<sw::ObservedCast> casts;
+  std::optional<double> bomb_gih_wr;
+  for (py::handle row : opp_cards) {
+    const Resolved& card = cards.resolve(row);
+    sw::ObservedCast cast{&card, nullptr, std::nullopt};
+    if (sw::counts_in_census(card)) {
+      cast.meta = cards.meta_for(card);
+      py::object gih = rating_of(ratings_cards, card.name_obj);
+      if (qv::is_truthy(gih)) {
+        cast.gih_wr = number_of(gih);
+        if (!bomb_gih_wr) bomb_gih_wr = module_number("BOMB_GIH_WR");
+      }
+    }
+    casts.push_back(std::move(cast));
+  }
+  return census_dict(sw::census_opponent(casts, bomb_gih_wr.value_or(0)));
+}
+
+std::string archetype_of(py::object census) {
+  sw::ArchetypeThresholds t;
+  PyCensus view(std::move(census));
+  if (view.number(sw::CensusField::kCardsObserved) != 0) {
+    t.aggro_avg_cmc = module_number("AGGRO_AVG_CMC");
+    t.aggro_creature_ratio = module_number("AGGRO_CREATURE_RATIO");
+    t.control_avg_cmc = module_number("CONTROL_AVG_CMC");
+    t.control_creature_ratio = module_number("CONTROL_CREATURE_RATIO");
+  }
+  return std::string(sw::archetype_from_census(view, t));
+}
+
+// ---- score, plan, pairs -----------------------------------------------------
+
+// The card's win-rate base: the engine's choice when given, else its rating.
+double base_from_ratings(py::handle ratings_cards, py::handle name) {
+  py::object gih = rating_of(ratings_cards, name);
+  return qv::is_truthy(gih) ? number_of(gih) : 0.5;
+}
+
+sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& archetype,
+                            const sw::CensusView& census, py::handle ratings_cards, py::handle base_wr,
+                            const std::string& role) {
+  const Resolved& card = cards.resolve(row);
+  sw::RoleSet roles = sw::roles_for(cards.meta_for(card));
+  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : number_of(base_wr);
+  return sw::matchup_score({&card, roles, base, archetype, role}, census);
+}
+
+py::list text_list(const std::vector<std::string>& texts) {
+  py::list out;
+  for (const std::string& t : texts) out.append(py::str(t));
+  return out;
+}
+
+std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main) {
+  std::vector<sw::PlanSpell> spells;
+  for (py::handle row : deck_main) {
+    long long copies = qv::py_int_value(deck_count(row));
+    if (copies <= 0) continue;
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land) continue;
+    spells.push_back({card.cmc, copies, card.is_creature});
+  }
+  return spells;
+}
+
+py::dict plan_dict(const sw::GamePlan& plan) {
+  py::dict d;
+  d["role"] = py::str(plan.role.data(), plan.role.size());
+  d["line"] = py::str(plan.line.data(), plan.line.size());
+  d["play_draw"] = py::str(plan.play_draw.data(), plan.play_draw.size());
+  return d;
+}
+
+py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_played_cards) {
+  const std::string order = qv::utf8(module_attr("_WUBRG"));
+  sw::ColorTally mine;
+  for (py::handle row : deck_main) {
+    py::object count = deck_count(row);
+    if (!has_copies(count)) continue;
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land) continue;
+    mine.add_colors(card.colors, order, static_cast<double>(qv::py_int_value(count)));
+  }
+  sw::ColorTally theirs;
+  for (py::handle row : opp_played_cards) {
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land || sw::is_unnamed(card.name)) continue;
+    theirs.add_colors(card.colors, order, 1);
+  }
+  return py::make_tuple(sw::canonical_pair(mine, order), sw::canonical_pair(theirs, order));
+}
+
+py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle opp_played_cards,
+                     long long limit) {
+  py::list out;
+  py::object table = opp_arch_ratings.is_none() ? py::object(py::none()) : get(opp_arch_ratings, K.cards);
+  if (!qv::is_truthy(table)) return out;
+  std::set<std::string> seen;
+  for (py::handle row : opp_played_cards) {
+    const Resolved& card = cards.resolve(row);
+    if (!card.name.empty()) seen.insert(lower_text(card.name_obj));
+  }
+  std::vector<double> ratings;
+  std::vector<std::pair<py::object, py::object>> rows;  // (name, rating row)
+  for_each_item(table, [&](py::handle name, py::handle rating) {
+    py::object gih = get(rating, K.gih_wr);
+    if (gih.is_none()) return;
+    ratings.push_back(number_of(gih));
+    rows.emplace_back(py::reinterpret_borrow<py::object>(name), py::reinterpret_borrow<py::object>(rating));
+  });
+  auto already_seen = [&](size_t i) { return seen.count(lower_text(rows[i].first)) > 0; };
+  for (size_t i : sw::expected_threats(ratings, already_seen, limit)) {
+    py::object rarity = either(get(rows[i].second, K.rarity), empty_text());
+    py::dict threat;
+    threat["name"] = rows[i].first;
+    threat["gih_wr"] = py::float_(qv::py_round(ratings[i], 3));
+    threat["rarity"] = rarity[py::slice(0, 1, 1)].attr("upper")();
+    out.append(threat);
+  }
+  return out;
+}
+
+// ---- texts ------------------------------------------------------------------
+
+std::vector<std::string> notes_for(const std::string& archetype, py::handle census, py::handle swap_count) {
+  sw::ShownCards shown;
+  auto count_of = [&census](const char* key) -> std::optional<std::string> {
+    py::object v = get(census, key);
+    if (!qv::is_truthy(v)) return std::nullopt;
+    return text_of(v);
+  };
+  shown.equipment = count_of("equipment");
+  shown.artifacts = count_of("artifacts");
+  shown.enchantments = count_of("enchantments");
+  shown.fliers = count_of("fliers");
+  py::object bombs = get(census, K.bombs);
+  if (qv::is_truthy(bombs)) {
+    for (py::handle name : bombs[py::slice(0, 2, 1)]) shown.bombs.push_back(qv::utf8(name));
+  }
+  int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
+  if (no_swaps < 0) throw py::error_already_set();
+  return sw::advice_notes(archetype, shown, no_swaps == 1);
+}
+
+py::dict summarize_card(CardLookups& cards, py::handle row) {
+  const Resolved& card = cards.resolve(row);
+  py::dict d;
+  d["cat_id"] = get(row, K.cat_id);
+  py::object cost = get(row, K.cost);
+  if (!qv::is_truthy(cost)) cost = row.attr("get")("mana_cost", "");
+  d["name"] = card.name_obj;
+  d["cost"] = cost;
+  d["colors"] = py::str(card.colors);
+  d["cmc"] = py::int_(card.cmc);
+  d["count"] = row.attr("get")("count", 1);
+  d["is_creature"] = py::bool_(card.is_creature);
+  return d;
+}
+
+// ---- the engine -------------------------------------------------------------
+
+py::dict early_result(py::object summary, const std::string& note) {
+  py::dict d;
+  d["opponent_archetype"] = "unknown";
+  d["opponent_summary"] = std::move(summary);
+  d["plan"] = py::none();
+  d["expect"] = py::list();
+  d["swaps"] = py::list();
+  d["close_calls"] = py::list();
+  d["dead_cards"] = py::list();
+  d["notes"] = text_list({note});
+  return d;
+}
+
+// The rows of a deck list that hold at least one copy, with their counts.
+std::vector<std::pair<py::object, py::object>> rows_with_copies(py::handle deck) {
+  std::vector<std::pair<py::object, py::object>> rows;
+  for (py::handle row : deck) {
+    py::object count = deck_count(row);
+    if (has_copies(count)) rows.emplace_back(py::reinterpret_borrow<py::object>(row), count);
+  }
+  return rows;
+}
+
+py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::object opp_played_cards,
+                             py::object ratings, py::object my_arch_ratings, py::object opp_arch_ratings,
+                             py::object census_override, py::object opp_label, py::object expect_side) {
+  const char* fn = "suggest_sideboard";
+  require_list(deck_main, fn, "deck_main");
+  require_list(deck_side, fn, "deck_side");
+  require_list(opp_played_cards, fn, "opp_played_cards");
+  require_dict_or_none(ratings, fn, "ratings");
+  require_dict_or_none(my_arch_ratings, fn, "my_arch_ratings");
+  require_dict_or_none(opp_arch_ratings, fn, "opp_arch_ratings");
+  require_dict_or_none(census_override, fn, "census_override");
+  require(opp_label, PyUnicode_Check(opp_label.ptr()), fn, "opp_label", "str");
+  require(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()), fn, "expect_side",
+          "list or None");
+
+  auto main_rows = rows_with_copies(deck_main);
+  auto side_rows = rows_with_copies(deck_side);
+  if (main_rows.empty()) return py::none();
+
+  py::int_ plays(PyList_GET_SIZE(opp_played_cards.ptr()));
+  if (census_override.is_none()) {
+    py::object min_plays = module_attr("MIN_OPP_CARDS");
+    if (less(plays, min_plays)) {
+      py::dict summary;
+      summary["cards_observed"] = plays;
+      summary["reason"] = "too few opponent plays to profile";
+      return early_result(summary, sw::too_few_plays_note(text_of(min_plays)));
+    }
+  }
+
+  // All rules text is asked for once, before anything is scored.
+  py::list names;
+  for (auto* rows : {&main_rows, &side_rows}) {
+    for (auto& [row, count] : *rows) names.append(either(get(row, K.name), empty_text()));
+  }
+  for (py::handle row : opp_played_cards) names.append(either(get(row, K.name), empty_text()));
+  module_attr("prefetch_async")(names);
+  CardLookups cards(module_attr("get_cached_meta")(names));
+
+  py::object ratings_cards = py::dict();
+  if (qv::is_truthy(ratings)) ratings_cards = either(get(ratings, K.cards), py::dict());
+  py::object census = qv::is_truthy(census_override)
+                          ? census_override
+                          : py::object(census_opponent(cards, opp_played_cards, ratings_cards));
+  const std::string archetype = archetype_of(census);
+  if (archetype == "unknown") {
+    return early_result(census, sw::unprofiled_note());
+  }
+
+  std::set<char> deck_colors;
+  for (auto& [row, count] : main_rows) {
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land) continue;
+    for (char c : card.colors) {
+      if (kColorLetters.find(c) != std::string_view::npos) deck_colors.insert(c);
+    }
+  }
+  PyCensus census_view(census);
+  py::list main_list;
+  for (auto& [row, count] : main_rows) main_list.append(row);
+  const sw::GamePlan& plan = sw::determine_role(plan_spells(cards, main_list), census_view);
+  const std::string role(plan.role);
+
+  py::object my_arch_cards = py::dict();
+  if (qv::is_truthy(my_arch_ratings)) my_arch_cards = either(get(my_arch_ratings, K.cards), py::dict());
+
+  // Each distinct card is scored once, with the first row that reaches it.
+  std::vector<sw::MatchupScore> scores;
+  std::unordered_map<std::string, size_t> scored_by_name;
+  auto score_row = [&](py::handle row) -> size_t {
+    const Resolved& card = cards.resolve(row);
+    auto it = scored_by_name.find(card.name);
+    if (it != scored_by_name.end()) return it->second;
+    py::object base = py::none();
+    py::object rating = get(my_arch_cards, card.name_obj);
+    if (qv::is_truthy(rating)) {
+      py::object gih = get(rating, K.gih_wr);
+      if (!gih.is_none()) base = qv::py_float(gih);
+    }
+    scores.push_back(score_card(cards, row, archetype, census_view, ratings_cards, base, role));
+    return scored_by_name.emplace(card.name, scores.size() - 1).first->second;
+  };
+
+  std::vector<py::object> rows;  // the pool's row ids index this
+  std::vector<sw::PoolRow> main_pool, side_pool;
+  for (auto& [row, count] : main_rows) {
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land) continue;
+    size_t scored = score_row(row);
+    main_pool.push_back({scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
+    rows.push_back(row);
+  }
+  for (auto& [row, count] : side_rows) {
+    const sw::ResolvedCard& card = cards.resolve(row);
+    if (card.is_land) continue;
+    bool castable = std::all_of(card.colors.begin(), card.colors.end(), [&](char c) {
+      return kColorLetters.find(c) == std::string_view::npos || deck_colors.count(c);
+    });
+    if (!castable) continue;
+    size_t scored = score_row(row);
+    side_pool.push_back({scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
+    rows.push_back(row);
+  }
+
+  sw::SwapRules rules;
+  rules.min_score_delta = module_number("MIN_SCORE_DELTA");
+  rules.min_close_delta = module_number("MIN_CLOSE_DELTA");
+  py::object max_swaps = module_attr("MAX_SWAPS");
+  rules.max_swaps = qv::py_float(max_swaps).cast<double>();
+  rules.max_close_calls = module_number("MAX_CLOSE_CALLS");
+  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, scores, rules, archetype);
+
+  auto swap_list = [&](const std::vector<sw::SwapPick>& entries) {
+    py::list out;
+    for (const sw::SwapPick& s : entries) {
+      py::dict d;
+      d["out"] = summarize_card(cards, rows[s.out_row]);
+      d["in"] = summarize_card(cards, rows[s.in_row]);
+      d["delta"] = py::float_(s.delta);
+      d["reason"] = py::str(s.reason);
+      out.append(d);
+    }
+    return out;
+  };
+  py::list swaps = swap_list(picks.swaps);
+  py::list close_calls = swap_list(picks.close_calls);
+  py::list dead_cards;
+  for (const sw::DeadPick& dead : picks.dead_cards) {
+    py::dict d;
+    d["card"] = summarize_card(cards, rows[dead.row]);
+    d["reason"] = py::str(dead.reason);
+    dead_cards.append(d);
+  }
+
+  py::list notes = text_list(notes_for(archetype, census, py::int_(picks.swaps.size())));
+  if (qv::is_truthy(opp_label)) {
+    notes.insert(0, py::str(sw::identified_note(qv::utf8(opp_label))));
+  } else {
+    py::object observed = census.attr("get")("cards_observed", 0);
+    if (less(observed, py::int_(9))) notes.append(py::str(sw::sample_size_note(text_of(observed))));
+  }
+  py::object label = my_arch_ratings.is_none() ? py::object(empty_text())
+                                               : either(get(my_arch_ratings, K.archetype), empty_text());
+  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) {
+    notes.append(py::str(sw::weighted_note(text_of(label))));
+  }
+  py::int_ outgoing(picks.outgoing_total);
+  if (greater(outgoing, max_swaps)) {
+    notes.append(py::str(sw::reconfiguration_note(text_of(outgoing), text_of(max_swaps))));
+  }
+
+  py::dict result;
+  result["opponent_archetype"] = py::str(archetype);
+  result["opponent_summary"] = census;
+  result["plan"] = plan_dict(plan);
+  result["expect"] = expect_list(cards, opp_arch_ratings, opp_played_cards, 4);
+  result["swaps"] = swaps;
+  result["close_calls"] = close_calls;
+  result["dead_cards"] = dead_cards;
+  result["notes"] = notes;
+  result["opp_label"] = opp_label;
+  result["expect_side"] = qv::is_truthy(expect_side) ? expect_side : py::object(py::list());
+  return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(swapwise, m) {
+  g_module = m.ptr();
+  intern_keys();
+  // The card index and the rules-text store: a missing name fails the import.
+  py::module_ quillbook = py::module_::import("service.quillbook");
+  py::module_ rulesleaf = py::module_::import("service.rulesleaf");
+  m.attr("Counter") = py::module_::import("collections").attr("Counter");
+  m.attr("lookup_by_name") = quillbook.attr("lookup_by_name");
+  m.attr("lookup_local") = quillbook.attr("lookup_local");
+  m.attr("get_cached_meta") = rulesleaf.attr("get_cached_meta");
+  m.attr("prefetch_async") = rulesleaf.attr("prefetch_async");
+
+  m.attr("MIN_OPP_CARDS") = 4;
+  m.attr("MIN_SCORE_DELTA") = 0.06;
+  m.attr("MIN_CLOSE_DELTA") = 0.02;
+  m.attr("MAX_SWAPS") = 5;
+  m.attr("MAX_CLOSE_CALLS") = 2;
+  m.attr("BOMB_GIH_WR") = 0.58;
+  m.attr("AGGRO_AVG_CMC") = 2.7;
+  m.attr("CONTROL_AVG_CMC") = 3.5;
+  m.attr("AGGRO_CREATURE_RATIO") = 0.55;
+  m.attr("CONTROL_CREATURE_RATIO") = 0.4;
+  m.attr("_WUBRG") = "WUBRG";
+
+  m.def("suggest_sideboard", &suggest_sideboard,
+        "Sideboard advice for the next game: the opponent's profile, the game plan, swaps, close calls, "
+        "dead cards and notes; None when the main deck holds no card.",
+        py::arg("deck_main"), py::arg("deck_side"), py::arg("opp_played_cards"), py::arg("ratings"),
+        py::arg("my_arch_ratings") = py::none(), py::arg("opp_arch_ratings") = py::none(),
+        py::arg("census_override") = py::none(), py::arg("opp_label") = "", py::arg("expect_side") = py::none());
+  m.def(
+      "infer_pairs",
+      [](py::object deck_main, py::object opp_played_cards) {
+        CardLookups cards;
+        return infer_pairs(cards, deck_main, opp_played_cards);
+      },
+      "The colour pairs of the main deck and of the opponent's casts ('' when fewer than two colours).",
+      py::arg("deck_main"), py::arg("opp_played_cards"));
+
+  m.def(
+      "_resolve",
+      [](py::object card) {
+        CardLookups cards;
+        return resolved_dict(cards.resolve(card));
+      },
+      py::arg("card"));
+  m.def(
+      "_roles_for",
+      [](py::object name, py::object meta) {
+        CardLookups cards(meta);
+        py::object key = either(name, empty_text());
+        return role_set(sw::roles_for(cards.meta_for(qv::utf8(key), key)));
+      },
+      py::arg("name"), py::arg("meta"));
+  m.def(
+      "_census_opponent",
+      [](py::object opp_cards, py::object ratings_cards, py::object meta) {
+        CardLookups cards(meta);
+        return census_opponent(cards, opp_cards, ratings_cards);
+      },
+      py::arg("opp_cards"), py::arg("ratings_cards"), py::arg("meta"));
+  m.def("_archetype_from_census", &archetype_of, py::arg("census"));
+  m.def(
+      "_matchup_score",
+      [](py::object card, std::string archetype, py::object census, py::object ratings_cards, py::object meta,
+         py::object base_wr, std::string role) {
+        CardLookups cards(meta);
+        PyCensus view(census);
+        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, role);
+        return py::make_tuple(py::float_(s.score), text_list(s.evidence));
+      },
+      py::arg("card"), py::arg("archetype"), py::arg("census"), py::arg("ratings_cards"), py::arg("meta"),
+      py::arg("base_wr") = py::none(), py::arg("role") = "");
+  m.def(
+      "_canonical_pair",
+      [](py::object colors) {
+        sw::ColorTally tally;
+        for (auto kv : colors.attr("items")()) {
+          auto pair = py::reinterpret_borrow<py::tuple>(kv);
+          tally.add(qv::utf8(pair[0]), qv::py_float(pair[1]).cast<double>());
+        }
+        return sw::canonical_pair(tally, qv::utf8(module_attr("_WUBRG")));
+      },
+      py::arg("colors"));
+  m.def(
+      "_determine_role",
+      [](py::object deck_main, py::object census) {
+        CardLookups cards;
+        PyCensus view(census);
+        return plan_dict(sw::determine_role(plan_spells(cards, deck_main), view));
+      },
+      py::arg("deck_main"), py::arg("census"));
+  m.def(
+      "_expect_list",
+      [](py::object opp_arch_ratings, py::object opp_played_cards, long long limit) {
+        CardLookups cards;
+        return expect_list(cards, opp_arch_ratings, opp_played_cards, limit);
+      },
+      py::arg("opp_arch_ratings"), py::arg("opp_played_cards"), py::arg("limit") = 4);
+  m.def(
+      "_reason_for_swap",
+      [](py::list out_why, py::list in_why, py::dict /*in_card*/, py::str archetype) -> py::object {
+        if (!in_why.empty()) return in_why[0];
+        sw::Evidence out;
+        if (!out_why.empty()) out.push_back(text_of(out_why[0]));
+        return py::str(sw::reason_for_swap(out, {}, qv::utf8(archetype)));
+      },
+      py::arg("out_why"), py::arg("in_why"), py::arg("in_card"), py::arg("archetype"));
+  m.def(
+      "_notes",
+      [](py::str archetype, py::dict census, py::int_ swap_count) {
+        return text_list(notes_for(qv::utf8(archetype), census, swap_count));
+      },
+      py::arg("archetype"), py::arg("census"), py::arg("swap_count"));
+  m.def(
+      "_summarize_card",
+      [](py::dict card) {
+        CardLookups cards;
+        return summarize_card(cards, card);
+      },
+      py::arg("card"));
+}
