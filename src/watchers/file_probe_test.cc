@@ -68,7 +68,6 @@ TEST_F(LogFolder, ListsMatchingVisibleLogsWithTheirTimes) {
 }
 
 TEST_F(LogFolder, ReadsEveryTimeOfALargeListing) {
-  // Large listings read their times on several threads.
   for (int i = 0; i < 1500; ++i) write("Match_GameLog_" + std::to_string(i) + ".dat", "");
   write("other.txt", "");
   auto logs = list_matching_logs(dir_.string(), *FileNameWildcard::parse("Match_GameLog_*.dat"));
