@@ -9,7 +9,7 @@ the same run (the ratio is the result, not the time):
               Goal: <= 2.
   match-log   one match-log cycle over 5,000 old logs and 2 live ones,
               against glob.glob + os.path.getmtime over the same directory.
-              Goal: <= 0.5.
+              Goal: <= 0.5 (wall time; processor time is printed too).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/bench_watchers.py
 """
@@ -38,6 +38,14 @@ def best_of(fn, repeats=REPEATS):
         fn()
         best = min(best, time.perf_counter() - t0)
     return best
+
+
+def cpu_per_run(fn, repeats):
+    """Processor time of the whole process per run, every thread counted."""
+    t0 = time.process_time()
+    for _ in range(repeats):
+        fn()
+    return (time.process_time() - t0) / repeats
 
 
 # ------------------------------------------------------------------ replay
@@ -178,6 +186,7 @@ def bench_match_log(tmp):
         cycle()  # opens the two live tails
         assert len(w.tails) == 2
         ours = best_of(cycle, 15)
+        ours_cpu = cpu_per_run(cycle, 100)
     finally:
         time.sleep = real_sleep
 
@@ -186,7 +195,10 @@ def bench_match_log(tmp):
             os.path.getmtime(p)
 
     base = best_of(baseline, 15)
+    base_cpu = cpu_per_run(baseline, 100)
     print(f"match-log   glob+getmtime {base * 1000:8.2f} ms  ours {ours * 1000:8.2f} ms  ratio {ours / base:5.2f}  (goal <= 0.5)")
+    print(f"match-log   processor time per cycle: glob+getmtime {base_cpu * 1000:6.2f} ms  ours {ours_cpu * 1000:6.2f} ms  "
+          f"ratio {ours_cpu / base_cpu:5.2f}")
     return ours / base <= 0.5
 
 

@@ -29,16 +29,22 @@ std::string errno_text(int err) { return std::string("[Errno ") + std::to_string
 std::string read_file_range(const std::string& path, std::int64_t from,
                             std::optional<std::int64_t> to, std::string& out) {
   out.clear();
+  auto failed_open = [&](int err) { return errno_text(err) + ": '" + path + "'"; };
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno_text(errno) + ": '" + path + "'";
+  if (fd < 0) return failed_open(errno);
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {  // opens here, but the interpreter's open() refuses it
+    close(fd);
+    return failed_open(EISDIR);
+  }
   // Read straight into the result: the expected length first, then whatever
   // the file gained meanwhile (only when reading to its end).
   std::int64_t expected = 0;
   if (to) {
     expected = *to - from;
-  } else {
-    struct stat st;
-    if (fstat(fd, &st) == 0) expected = st.st_size - from;
+  } else if (known) {
+    expected = st.st_size - from;
   }
   if (expected < 0) expected = 0;
   std::string error;

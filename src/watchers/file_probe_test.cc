@@ -39,7 +39,11 @@ TEST_F(LogFolder, ReadsRangesAndToTheEnd) {
   EXPECT_EQ(out, "789");
   EXPECT_EQ(read_file_range(path, 8, 20, out), "");  // shorter than asked
   EXPECT_EQ(out, "89");
-  EXPECT_NE(read_file_range(path + ".missing", 0, std::nullopt, out), "");
+  EXPECT_EQ(read_file_range(path + ".missing", 0, std::nullopt, out),
+            "[Errno 2] No such file or directory: '" + path + ".missing'");
+  // A directory fails at the open, as the interpreter's open() does.
+  EXPECT_EQ(read_file_range(dir_.string(), 0, std::nullopt, out), "[Errno 21] Is a directory: '" + dir_.string() + "'");
+  EXPECT_EQ(out, "");
   EXPECT_EQ(*file_size(path), 10);
   EXPECT_FALSE(file_size(path + ".missing").has_value());
   EXPECT_FALSE(file_mtime(path + ".missing").has_value());
@@ -64,7 +68,6 @@ TEST_F(LogFolder, ListsMatchingVisibleLogsWithTheirTimes) {
 }
 
 TEST_F(LogFolder, ReadsEveryTimeOfALargeListing) {
-  // Large listings read their times on several threads.
   for (int i = 0; i < 1500; ++i) write("Match_GameLog_" + std::to_string(i) + ".dat", "");
   write("other.txt", "");
   auto logs = list_matching_logs(dir_.string(), *FileNameWildcard::parse("Match_GameLog_*.dat"));

@@ -5,44 +5,20 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "watchers/file_probe.h"
 
 namespace qv::watchers {
 namespace {
 
-// A watch directory holds every match ever played; reading thousands of
-// modification times is the cycle's main cost, so large listings share it
-// among a few threads (the names are in hand already; each read is
-// independent).
-constexpr std::size_t kSharedFrom = 1024;
-constexpr std::size_t kReaders = 4;
-
-void read_mtimes(int dir_fd, std::vector<ListedLog>& logs, std::size_t from, std::size_t to) {
+// One read per listed log, on this thread: the watcher polls in the
+// background, so the processor time it takes from the game matters more than
+// how soon a cycle ends. (Spreading 5,000 reads over four threads ended a
+// cycle about 1.2 ms sooner but cost about 1.3 ms more processor time.)
+void read_mtimes(int dir_fd, std::vector<ListedLog>& logs) {
   struct stat st;
-  for (std::size_t i = from; i < to; ++i)
-    if (fstatat(dir_fd, logs[i].name.c_str(), &st, 0) == 0) logs[i].mtime = stat_mtime(st);
-}
-
-void read_all_mtimes(int dir_fd, std::vector<ListedLog>& logs) {
-  const std::size_t n = logs.size();
-  if (n < kSharedFrom) return read_mtimes(dir_fd, logs, 0, n);
-  const std::size_t share = (n + kReaders - 1) / kReaders;
-  std::vector<std::thread> readers;
-  std::size_t done_from = share;  // the first share is read on this thread
-  for (std::size_t from = share; from < n; from += share) {
-    try {
-      readers.emplace_back(read_mtimes, dir_fd, std::ref(logs), from, std::min(n, from + share));
-      done_from = std::min(n, from + share);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: read the rest here
-    }
-  }
-  read_mtimes(dir_fd, logs, 0, std::min(n, share));
-  read_mtimes(dir_fd, logs, done_from, n);
-  for (auto& reader : readers) reader.join();
+  for (ListedLog& log : logs)
+    if (fstatat(dir_fd, log.name.c_str(), &st, 0) == 0) log.mtime = stat_mtime(st);
 }
 
 }  // namespace
@@ -60,7 +36,7 @@ std::vector<ListedLog> list_matching_logs(const std::string& dir, const FileName
     if (!wildcard.matches(name)) continue;
     out.push_back({name, std::nullopt});
   }
-  read_all_mtimes(fd, out);
+  read_mtimes(fd, out);
   closedir(d);
   return out;
 }

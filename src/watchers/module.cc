@@ -71,9 +71,13 @@ double now_seconds(py::object* raw = nullptr) {
 void sleep_poll_interval() { py::module_::import("time").attr("sleep")(module_attr("POLL_INTERVAL")); }
 
 // The file-system bytes of a path (text or path-like), as os.fsencode gives them.
+// A path holding a NUL is refused as the os functions refuse it: cut at the
+// NUL it would name another file.
 std::string fs_path(py::handle path) {
   py::object b = py::module_::import("os").attr("fsencode")(path);
-  return py::reinterpret_borrow<py::bytes>(b).cast<std::string>();
+  std::string fs = py::reinterpret_borrow<py::bytes>(b).cast<std::string>();
+  if (fs.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+  return fs;
 }
 
 void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
@@ -430,7 +434,12 @@ void text_log_cycle(py::handle self) {
   }
   py::object path = self.attr("_path");
   if (!qv::is_truthy(path)) return;
-  const std::string fs = fs_path(path);
+  std::string fs;
+  try {
+    fs = fs_path(path);
+  } catch (const py::value_error&) {
+    return;  // like os.path.exists: a path the os refuses names nothing
+  }
   const std::optional<std::int64_t> size = file_size(fs);
   if (!size) return;  // gone for now: wait for it with the same offset
   long long offset = qv::py_int_value(self.attr("_offset"));

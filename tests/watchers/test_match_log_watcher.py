@@ -330,3 +330,13 @@ def test_moving_directory_retires_old_tails_once_the_new_one_lists_logs(tmp_path
     assert list(w.tails) == [new_log]
     assert kinds(drain(events)) == [("match_change", UUID_A), ("match_change", UUID_B),
                                     ("match_retired", UUID_A)]
+
+
+def test_watch_directory_with_a_nul_fails_the_cycle(watch_dir, monkeypatch, clock, cycles, fake_tails, events,
+                                                    capsys):
+    write_log(watch_dir, UUID_A, 5, clock)
+    monkeypatch.setattr(watchers, "find_active_watch_dir", lambda: str(watch_dir) + "\0")
+    w = watchers.Watcher(str(watch_dir), events)
+    cycles(w, 2)
+    assert capsys.readouterr().out.splitlines()[1:] == ["watcher error: embedded null byte"] * 2
+    assert fake_tails.made == [] and drain(events) == []

@@ -234,3 +234,26 @@ def test_lines_appended_during_the_replay_are_emitted_once(log, events, monkeypa
     written = [json.loads(line.split(": ", 1)[1])["Selections"][0]["CatalogID"]
                for line in log.read_text().splitlines() if "Draft pick made" in line]
     assert sorted(replayed + tailed) == sorted(written)
+
+
+def test_path_with_a_nul_names_no_file(log, events, capsys):
+    # The os functions refuse such a path; it must not fall back to the part
+    # before the NUL, which is another file.
+    log.write_text(pick(TOKEN, [sel(1)]))
+    w = watchers.MtgoLogWatcher(events)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        w._seek_to_end_of_existing(str(log) + "\0.old")
+    assert w._offset == 0 and drain(events) == [] and capsys.readouterr().out == ""
+    with pytest.raises(ValueError, match="embedded null byte"):
+        watchers._mtime_or_zero(str(log) + "\0")
+
+
+def test_directory_in_place_of_the_log_is_reported_as_open_reports_it(tmp_path, events, capsys):
+    folder = tmp_path / "mtgo.log"
+    folder.mkdir()
+    w = watchers.MtgoLogWatcher(events)
+    w._seek_to_end_of_existing(str(folder))
+    with pytest.raises(IsADirectoryError) as opened:
+        open(folder, "rb")
+    assert capsys.readouterr().out == f"[mtgo-log] startup replay failed: {opened.value}\n"
+    assert w._offset == os.path.getsize(folder) and drain(events) == []

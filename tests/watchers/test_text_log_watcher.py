@@ -171,3 +171,12 @@ def test_a_failing_cycle_is_printed_and_the_loop_goes_on(events, cycles, monkeyp
     cycles(watchers.MtgoLogWatcher(events), 2)
     assert capsys.readouterr().out.splitlines() == ["[mtgo-log] watcher error: no logs folder"] * 2
     assert clock.sleeps == [watchers.POLL_INTERVAL] * 2
+
+
+def test_log_path_with_a_nul_is_reported_once_then_waited_for(log, events, cycles, monkeypatch, capsys):
+    log.write_text(pick(TOKEN, [sel(1)]))
+    monkeypatch.setattr(watchers, "find_active_mtgo_log", lambda: str(log) + "\0")
+    w = watchers.MtgoLogWatcher(events)
+    cycles(w, 3)
+    assert capsys.readouterr().out.splitlines() == ["[mtgo-log] watcher error: embedded null byte"]
+    assert drain(events) == [] and w._path == str(log) + "\0" and w._offset == 0
