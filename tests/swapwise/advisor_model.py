@@ -403,6 +403,8 @@ def suggest_sideboard(deck_main, deck_side, opp_played_cards, ratings, my_arch_r
             continue
         s, why = score_row(r)
         n = int(count_of(r))
+        if n <= 0:  # a fractional count below one: no copy, so no place in the counter
+            continue
         spells += n
         main_counter[c["name"]] += n
         pool.extend([(c["name"], s, why, r, "main")] * n)

@@ -205,6 +205,16 @@ def test_a_card_going_out_is_shown_by_its_main_deck_row(sw, table):
     assert [(d["card"]["count"], d["card"]["cost"]) for d in got["dead_cards"]] == [(1, "{main}")]
 
 
+def test_a_close_call_out_is_shown_by_its_main_deck_row(sw, table):
+    table.card("Filler", 0.8).card("Weak", 0.5).card("Better", 0.54)
+    main = [table.cards.row("Filler", 1), table.cards.row("Weak", 1, mana_cost="{main}")]
+    side = [table.cards.row("Weak", 2, mana_cost="{side}"), table.cards.row("Better", 1)]
+    got = suggest(sw, table, main, side)
+    assert got["swaps"] == []
+    assert [(c["out"]["name"], c["out"]["count"], c["out"]["cost"], c["in"]["name"], c["delta"])
+            for c in got["close_calls"]] == [("Weak", 1, "{main}", "Better", 0.04)]
+
+
 def test_dead_cards_skip_swapped_cards_keep_close_calls_and_stop_at_three(sw, table):
     for name in ("Swapped", "Close", "D1", "D2", "D3"):
         table.cards.add(name, creature=False, text="destroy target artifact.", type_line="instant")

@@ -132,3 +132,49 @@ def test_pairs_census_and_plan_match_model(sw, seed):
                 for role in ("beatdown", "defense", "parity", ""):
                     got = sw._matchup_score(r, arch, census, rc, meta, role=role)
                     assert got == model.matchup_score(r, arch, census, rc, meta, role=role)
+
+
+def _odd_row(rng, card):
+    r = {"name": card["name"]}
+    if rng.random() < 0.8:
+        r["cat_id"] = card["cat_id"]
+    # Counts as the deck state may carry them: text, whole floats, fractions, a flag.
+    r["count"] = rng.choice([1, 1, 2, 3, 4, "2", " 3", 2.7, 1.0, True, 0.5, 0.9])
+    if rng.random() < 0.5:
+        r["mana_cost"] = card["mana_cost"]
+    return r
+
+
+def _crowded_scenario(seed):
+    """Few distinct cards, each named by several rows of both lists, and ratings
+    from a handful of values, so that equal scores, repeated names and rows
+    without a whole copy meet in the re-pick."""
+    rng = random.Random(seed)
+    cards = rng.sample(SPELLS, 12)
+    main = [_odd_row(rng, rng.choice(cards)) for _ in range(rng.randint(1, 14))]
+    main.append(_odd_row(rng, rng.choice(LANDS)))
+    side = [_odd_row(rng, rng.choice(cards)) for _ in range(rng.randint(0, 10))]
+    plays = [{"cat_id": c["cat_id"], "name": c["name"]} for c in rng.choices(CARDS, k=rng.randint(4, 14))]
+    values = [0.5, 0.55, 0.56, 0.58, 0.6, 0.62, None, 0]
+    ratings = {"cards": {c["name"]: {"gih_wr": rng.choice(values)} for c in SPELLS if rng.random() < 0.8}}
+    kwargs = {}
+    if rng.random() < 0.5:
+        kwargs["my_arch_ratings"] = {"archetype": "Gruul Stompy",
+                                     "cards": {c["name"]: {"gih_wr": rng.choice(values)} for c in cards
+                                               if rng.random() < 0.5}}
+    if rng.random() < 0.3:
+        kwargs["census_override"] = {
+            "cards_observed": rng.choice([20, 5, 9]), "unknown_skipped": 0, "creatures": rng.randint(0, 20),
+            "fliers": rng.randint(0, 3), "artifacts": rng.randint(0, 3), "equipment": rng.randint(0, 2),
+            "enchantments": rng.randint(0, 2), "removal_seen": 1, "bombs": rng.choice([[], ["Zed"], ["A", "B"]]),
+            "avg_cmc": rng.choice([2.5, 3.0, 3.6, 0]), "creature_ratio": rng.choice([0.3, 0.5, 0.6, 0.7]),
+            "top_colors": "WU", "from_meta_list": True}
+    return main, side, plays, ratings, kwargs
+
+
+@pytest.mark.parametrize("seed", range(300))
+def test_crowded_decks_match_model(sw, seed):
+    main, side, plays, ratings, kwargs = _crowded_scenario(seed)
+    got = sw.suggest_sideboard(main, side, plays, ratings, **kwargs)
+    want = model.suggest_sideboard(main, side, plays, ratings, **kwargs)
+    assert as_json(got) == as_json(want)
