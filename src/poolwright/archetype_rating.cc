@@ -2,17 +2,18 @@
 
 namespace poolwright {
 
-Rows rerated(const Pool& pool, const Rows& rows, int table, ArchetypeSource& source) {
-  if (table < 0) return rows;
-  Rows out;
-  out.reserve(rows.size());
-  for (const PoolRow& row : rows) {
+void rerate(const Pool& pool, Rows& rows, int table, ArchetypeSource& source) {
+  if (table < 0) return;
+  for (PoolRow& row : rows) {
     ArchetypeEntry entry = source.entry(table, pool, row);
-    PoolRow copy = row;
-    copy.table = table;
-    if (trusted(entry)) copy.wr = entry.wr;
-    out.push_back(copy);
+    row.table = table;
+    if (trusted(entry)) row.wr = entry.wr;
   }
+}
+
+Rows rerated(const Pool& pool, const Rows& rows, int table, ArchetypeSource& source) {
+  Rows out = rows;
+  rerate(pool, out, table, source);
   return out;
 }
 

@@ -42,5 +42,6 @@ class NoArchetypes : public ArchetypeSource {
 
 // The rows re-rated with `table`, or the rows themselves when it is -1.
 Rows rerated(const Pool& pool, const Rows& rows, int table, ArchetypeSource& source);
+void rerate(const Pool& pool, Rows& rows, int table, ArchetypeSource& source);
 
 }  // namespace poolwright

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "poolwright/short_sort.h"
+
 namespace poolwright {
 
 namespace {
@@ -13,7 +15,7 @@ struct ListKey {
   int kind;
   double first;
   double second;
-  const std::string* name;  // lands only
+  const std::string_view* name;  // lands only
 };
 
 ListKey list_key(const Pool& pool, const DeckRow& row) {
@@ -39,18 +41,18 @@ void sort_by_name(std::vector<TextLine>& lines) {
 
 std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
   std::vector<DeckRow> rows;
+  std::vector<int> row_of_name(name_count(pool), -1);
   for (const PoolRow& pick : picks) {
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const DeckRow& r) {
-      return pool[r.kept.card].name == pool[pick.card].name;
-    });
-    if (it == rows.end()) {
+    int& at = row_of_name[pool[pick.card].name_id];
+    if (at < 0) {
+      at = static_cast<int>(rows.size());
       rows.push_back({pick, 1});
     } else {
-      it->kept = pick;
-      it->count += 1;
+      rows[at].kept = pick;
+      rows[at].count += 1;
     }
   }
-  std::stable_sort(rows.begin(), rows.end(),
+  stable_sort_short(rows.begin(), rows.end(),
                    [](const DeckRow& a, const DeckRow& b) { return a.count > b.count; });
   std::vector<ListKey> keys;
   std::vector<size_t> order(rows.size());
@@ -58,7 +60,7 @@ std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
     keys.push_back(list_key(pool, rows[i]));
     order[i] = i;
   }
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return before(keys[a], keys[b]); });
+  stable_sort_short(order.begin(), order.end(), [&](size_t a, size_t b) { return before(keys[a], keys[b]); });
   std::vector<DeckRow> listed;
   listed.reserve(rows.size());
   for (size_t i : order) listed.push_back(rows[i]);

@@ -43,20 +43,17 @@ TEST(AggregateByName, CountsByNameAndKeepsTheLastPick) {
 
 TEST(AggregateByName, LandsLastByCountThenName) {
   TestPool t;
-  Pool pool;
   Rows picks;
-  for (auto [name, lower] : {std::pair{"Swamp", "swamp"}, {"island", "island"}, {"Dryad Arbor", "dryad arbor"},
-                             {"Swamp", "swamp"}}) {
-    PoolRow row = t.add({.name = name, .creature = std::string(name) == "Dryad Arbor"});
-    picks.push_back(row);
+  for (const char* name : {"Swamp", "island", "Dryad Arbor", "Swamp", "Spell"}) {
+    picks.push_back(t.add({.name = name, .creature = std::string(name) == "Dryad Arbor"}));
   }
-  pool = t.pool();
-  for (CardFacts& card : pool) {
-    card.is_land = true;
-    for (char& c : card.name_lower) c = static_cast<char>(std::tolower(c));
+  Pool pool = t.pool();
+  for (size_t i = 0; i < 4; ++i) {
+    pool[i].is_land = true;
+    std::string lower(pool[i].name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    pool[i].name_lower = t.keep(lower);
   }
-  picks.push_back(t.add({.name = "Spell", .creature = false}));
-  pool.push_back(t.pool().back());
   std::vector<DeckRow> rows = aggregate_by_name(pool, picks);
   EXPECT_EQ(listed(t, rows), (std::vector<std::string>{"1 Spell", "2 Swamp", "1 Dryad Arbor", "1 island"}));
 }

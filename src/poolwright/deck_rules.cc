@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "poolwright/short_sort.h"
+
 namespace poolwright {
 
 int bucket_of(long long cmc) { return static_cast<int>(std::clamp<long long>(cmc, 1, 6)); }
@@ -22,7 +24,7 @@ std::vector<long long> share_by_largest_remainder(const std::vector<long long>& 
   }
   std::vector<size_t> order(weights.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fracts[a] > fracts[b]; });
+  stable_sort_short(order.begin(), order.end(), [&](size_t a, size_t b) { return fracts[a] > fracts[b]; });
   long long diff = total - assigned;
   for (long long i = 0; i < diff && i < static_cast<long long>(order.size()); ++i) floors[order[i]] += 1;
   return floors;

@@ -39,12 +39,11 @@ std::optional<DeckSuggestion> suggest_deck(const Pool& pool, ArchetypeSource& so
   deck.lands = build_mana_base(deck.colors, pool, main, splash_letters, rules);
   deck.main = aggregate_by_name(pool, main);
 
+  std::vector<char> in_main(name_count(pool), 0);
+  for (const DeckRow& r : deck.main) in_main[pool[r.kept.card].name_id] = 1;
   Rows side;
   for (const PoolRow& row : cards) {
-    const std::string& name = pool[row.card].name;
-    bool in_main = std::any_of(deck.main.begin(), deck.main.end(),
-                               [&](const DeckRow& r) { return pool[r.kept.card].name == name; });
-    if (!in_main) side.push_back(row);
+    if (!in_main[pool[row.card].name_id]) side.push_back(row);
   }
   deck.side = aggregate_by_name(pool, side);
 

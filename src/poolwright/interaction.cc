@@ -20,9 +20,11 @@ InteractionFloor enforce_interaction_floor(const Pool& pool, const Rows& picks,
   long long count = std::count_if(picks.begin(), picks.end(), answers);
   if (count >= rules.interaction_min) return floor;
 
+  CidMarks chosen(pool);
+  chosen.mark_all(picks);
   Rows spares;
   for (const PoolRow& row : all_cards) {
-    if (!holds_cid(pool, picks, pool[row.card].cid) && answers(row)) spares.push_back(row);
+    if (!chosen.marked(row) && answers(row)) spares.push_back(row);
   }
   sort_best_first(spares);
   if (spares.empty()) {

@@ -20,7 +20,18 @@ struct Build {
   std::vector<std::string> notes;
 };
 
+// The slots per bucket that every build of one call shares, derived from the
+// curve target by scale_curve.
+struct Slots {
+  std::array<long long, 6> creatures{};  // buckets 1 to 6
+  std::array<long long, 6> spells{};
+  std::vector<double> expected;          // per slot of the curve target, for the score
+
+  explicit Slots(const DeckRules& rules);
+};
+
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules);
+Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots);
 
 // What the score reads of a build: the win rates of its picks, its count per
 // slot of the curve target (in that order), and its creature count.
@@ -35,6 +46,6 @@ struct ScoredBuild {
 double score_build(const ScoredBuild& build, long long pool_size, const DeckRules& rules);
 
 // The score of a build made by build_main_smart.
-double score_build(const Build& build, long long pool_size, const DeckRules& rules);
+double score_build(const Build& build, long long pool_size, const DeckRules& rules, const Slots& slots);
 
 }  // namespace poolwright

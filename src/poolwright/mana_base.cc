@@ -33,7 +33,7 @@ std::vector<LandShare> build_mana_base(const std::string& combo, const Pool& poo
   for (size_t i = 0; i < main_only.size(); ++i) {
     for (const PoolRow& row : main_picks) {
       const CardFacts& card = pool[row.card];
-      if (!card.mana_cost_is_text) throw BadCard{"mana_cost of " + card.name + " is not text"};
+      if (!card.mana_cost_is_text) throw BadCard{"mana_cost of " + std::string(card.name) + " is not text"};
       pips[i] += count_of(card.mana_cost, main_only[i]);
     }
     total_pips += pips[i];

@@ -25,10 +25,10 @@ std::string canonicalize_combo(std::string_view combo) {
   return out;
 }
 
-long long count_of(const std::string& text, const std::string& letter) {
+long long count_of(std::string_view text, std::string_view letter) {
   if (letter.empty()) return static_cast<long long>(text.size()) + 1;
   long long n = 0;
-  for (size_t at = text.find(letter); at != std::string::npos; at = text.find(letter, at + letter.size())) {
+  for (size_t at = text.find(letter); at != std::string_view::npos; at = text.find(letter, at + letter.size())) {
     ++n;
   }
   return n;
@@ -39,15 +39,17 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
                                  const DeckRules& rules) {
   // Candidates per colour, the colours in the order first met.
   std::vector<std::pair<std::string, Rows>> candidates;
+  CidMarks in_main(pool);
+  in_main.mark_all(main_picks);
   for (const PoolRow& row : all_cards) {
     const CardFacts& card = pool[row.card];
-    if (holds_cid(pool, main_picks, card.cid)) continue;
+    if (in_main.marked(row)) continue;
     std::string outside;
     for (char ch : card.colors) {
       if (combo.find(ch) == std::string::npos && outside.find(ch) == std::string::npos) outside += ch;
     }
     if (outside.size() != 1) continue;
-    if (!card.mana_cost_is_text) throw BadCard{"mana_cost of " + card.name + " is not text"};
+    if (!card.mana_cost_is_text) throw BadCard{"mana_cost of " + std::string(card.name) + " is not text"};
     if (count_of(card.mana_cost, outside) != 1) continue;
     auto it = candidates.begin();
     while (it != candidates.end() && it->first != outside) ++it;
@@ -59,7 +61,7 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
   }
 
   Rows main_weakest_first = main_picks;
-  std::stable_sort(main_weakest_first.begin(), main_weakest_first.end(),
+  stable_sort_short(main_weakest_first.begin(), main_weakest_first.end(),
                    [](const PoolRow& a, const PoolRow& b) { return a.wr < b.wr; });
 
   std::optional<Splash> best;
@@ -71,7 +73,9 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
     Rows used;
     for (long long i = 0; i < rules.max_splash_cards && i < static_cast<long long>(rescored.size()); ++i) {
       const PoolRow& cand = rescored[i];
-      if (holds_cid(pool, used, pool[cand.card].cid)) continue;
+      bool taken = false;
+      for (const PoolRow& u : used) taken = taken || pool[u.card].cid_id == pool[cand.card].cid_id;
+      if (taken) continue;
       int worst_at = weakest_position(sim_main, [](const PoolRow&) { return true; });
       if (worst_at < 0) break;
       PoolRow worst = sim_main[worst_at];

@@ -36,6 +36,6 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
                                  const DeckRules& rules);
 
 // How often `letter` occurs in `text`.
-long long count_of(const std::string& text, const std::string& letter);
+long long count_of(std::string_view text, std::string_view letter);
 
 }  // namespace poolwright

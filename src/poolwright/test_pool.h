@@ -1,6 +1,7 @@
 // Test helper: a pool of made-up cards, added one line each.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,8 +31,8 @@ class TestPool {
   // Adds another copy of the card with id `cid`.
   PoolRow add_copy(const PoolRow& of) {
     const CardFacts& card = pool_[of.card];
-    CardSpec spec{card.name, card.cmc, card.is_creature, card.wr, card.colors, card.mana_cost, card.iwd,
-                  card.stars};
+    CardSpec spec{std::string(card.name), card.cmc,  card.is_creature,         card.wr,
+                  std::string(card.colors), std::string(card.mana_cost), card.iwd, card.stars};
     return add_copy_of(spec, card.cid);
   }
 
@@ -47,7 +48,7 @@ class TestPool {
 
   const Pool& pool() const { return pool_; }
   Rows rows() const { return rows_of(pool_); }
-  const std::string& name(const PoolRow& row) const { return pool_[row.card].name; }
+  std::string name(const PoolRow& row) const { return std::string(pool_[row.card].name); }
 
   std::vector<std::string> names(const Rows& rows) const {
     std::vector<std::string> out;
@@ -55,20 +56,24 @@ class TestPool {
     return out;
   }
 
+  // Keeps a text alive as long as the pool, for the views of its cards.
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+
  private:
   PoolRow add_copy_of(const CardSpec& spec, long long cid) {
     CardFacts card;
     card.cid = cid;
-    card.name = spec.name;
-    card.name_lower = spec.name;
+    card.name = keep(spec.name);
+    card.name_lower = card.name;
     card.cmc = spec.cmc;
     card.is_creature = spec.creature;
     card.wr = spec.wr;
-    card.colors = spec.colors;
-    card.mana_cost = spec.mana_cost.empty() ? default_cost(spec) : spec.mana_cost;
+    card.colors = keep(spec.colors);
+    card.mana_cost = keep(spec.mana_cost.empty() ? default_cost(spec) : spec.mana_cost);
     card.iwd = spec.iwd;
     card.stars = spec.stars;
     pool_.push_back(card);
+    number_cards(pool_);
     Rows all = rows_of(pool_);
     return all.back();
   }
@@ -80,6 +85,7 @@ class TestPool {
   }
 
   Pool pool_;
+  std::deque<std::string> texts_;
   long long next_cid_ = 1000;
 };
 
@@ -100,7 +106,7 @@ class MapArchetypes : public ArchetypeSource {
   }
   ArchetypeEntry entry(int table, const Pool& pool, const PoolRow& row) override {
     const auto& cards = tables_[ids_[table]];
-    auto it = cards.find(pool[row.card].name);
+    auto it = cards.find(std::string(pool[row.card].name));
     return it == cards.end() ? ArchetypeEntry{} : it->second;
   }
 

@@ -5,8 +5,12 @@
 namespace poolwright {
 
 std::string swap_note_opening(const Pool& pool, const PoolRow& drop, const PoolRow& add) {
-  return "swapped " + pool[drop.card].name + " (" + qv::py_format_fixed(drop.wr, 2) + " WR) for " +
-         pool[add.card].name + " (";
+  std::string note = "swapped ";
+  note += pool[drop.card].name;
+  note += " (" + qv::py_format_fixed(drop.wr, 2) + " WR) for ";
+  note += pool[add.card].name;
+  note += " (";
+  return note;
 }
 
 }  // namespace poolwright

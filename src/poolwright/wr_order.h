@@ -6,14 +6,15 @@
 #include <string>
 
 #include "poolwright/pool_card.h"
+#include "poolwright/short_sort.h"
 
 namespace poolwright {
 
 // Sorts rows by win rate, highest first; equal win rates keep their order.
-inline void sort_best_first(Rows& rows) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const PoolRow& a, const PoolRow& b) { return a.wr > b.wr; });
+inline void sort_best_first(Rows::iterator first, Rows::iterator last) {
+  stable_sort_short(first, last, [](const PoolRow& a, const PoolRow& b) { return a.wr > b.wr; });
 }
+inline void sort_best_first(Rows& rows) { sort_best_first(rows.begin(), rows.end()); }
 
 // The position of the first row with the lowest win rate among the rows that
 // `keep` accepts, or -1 when it accepts none.
@@ -35,13 +36,6 @@ inline void remove_first_equal(Rows& rows, const PoolRow& row) {
       return;
     }
   }
-}
-
-inline bool holds_cid(const Pool& pool, const Rows& rows, long long cid) {
-  for (const PoolRow& r : rows) {
-    if (pool[r.card].cid == cid) return true;
-  }
-  return false;
 }
 
 // "swapped <drop> (<wr> WR) for <add> (" — the opening every swap note shares.
