@@ -8,7 +8,8 @@ from service import poolwright
 def record(name, cmc=2, colors="W", creature=True, land=False, mana_cost=None, **extra):
     """A card record as the card index gives it."""
     if mana_cost is None:
-        mana_cost = "{%d}" % max(cmc - len(colors), 0) + "".join("{%s}" % c for c in colors) if colors else "{%d}" % cmc
+        generic = max((cmc or 0) - len(colors), 0)
+        mana_cost = "{%d}" % generic + "".join("{%s}" % c for c in colors)
     rec = {"name": name, "cmc": cmc, "colors": colors, "mana_cost": mana_cost,
            "is_creature": creature, "is_land": land}
     rec.update(extra)
