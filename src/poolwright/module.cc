@@ -169,10 +169,15 @@ double number_or_zero(PyObject* o) {
 // int(o or 0), held within the range of a long long (buckets and the
 // interaction test only compare it with small numbers).
 long long whole_or_zero(PyObject* o) {
-  if (!truthy(o)) return 0;
-  py::int_ value = qv::py_int(o);
+  if (!o) return 0;
+  py::object converted;
+  if (!PyLong_CheckExact(o)) {
+    if (!truthy(o)) return 0;
+    converted = qv::py_int(o);
+    o = converted.ptr();
+  }
   int overflow = 0;
-  long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
   if (overflow) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
   if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
   return v;
@@ -642,7 +647,7 @@ py::dict pool_card_dict(const ResolvedPick& p) {
 
 pw::CardFacts facts_of(const ResolvedPick& p, Texts& texts) {
   pw::CardFacts card;
-  card.cid = qv::py_int_value(p.cid);
+  card.cid = whole_or_zero(p.cid.ptr());  // already a whole number
   card.name = texts.view(p.name.ptr());
   card.colors = texts.view(p.colors.ptr());
   read_mana_cost(p.mana_cost.ptr(), card, texts);
