@@ -107,12 +107,10 @@ PyObject* need(PyObject* d, PyObject* key) {
   return v;
 }
 
-// bool(o), with nothing counting as false; the common values are decided
-// without a call.
 // Keys of decoded JSON documents: rows of one document share their key
 // objects, so a lookup with the row's own key object matches by identity
 // instead of comparing texts. Learns that object from the first row that has
-// the key; borrowed, as the caller's tables hold it for the whole call.
+// the key.
 class LearnedKey {
  public:
   explicit LearnedKey(PyObject* key) : key_(key) {}
@@ -122,21 +120,23 @@ class LearnedKey {
       PyObject *k, *v;
       while (PyDict_Next(row, &pos, &k, &v)) {
         if (k == key_ || (PyUnicode_CheckExact(k) && PyUnicode_Compare(k, key_) == 0)) {
-          learned_ = k;
+          learned_ = py::reinterpret_borrow<py::object>(k);
           break;
         }
       }
       if (PyErr_Occurred()) throw py::error_already_set();
       if (!learned_) return key_;
     }
-    return learned_;
+    return learned_.ptr();
   }
 
  private:
   PyObject* key_;
-  PyObject* learned_ = nullptr;
+  py::object learned_;
 };
 
+// bool(o), with nothing counting as false; the common values are decided
+// without a call.
 bool truthy(PyObject* o) {
   if (!o || o == Py_None || o == Py_False) return false;
   if (o == Py_True) return true;
@@ -350,14 +350,16 @@ enum Need : unsigned {
   kStars = 128,
 };
 
-// The caller's rows as the core's pool. Borrows the row objects: the
-// caller's lists hold them for the whole call.
+// The caller's rows as the core's pool. Holds a reference to every row and
+// name it read, so that the views of the core stay valid whatever the rows'
+// own comparisons do.
 struct RowSet {
   Texts texts;
   pw::Pool pool;
   std::vector<PyObject*> objects;
   std::vector<PyObject*> names;  // nullptr when a row has no name
   std::vector<int> same_as;
+  std::vector<py::object> held;
 
   // Reads the rows of `list`; returns the index of its first row.
   size_t add(PyObject* list, unsigned needs) {
@@ -391,6 +393,8 @@ struct RowSet {
     pool.push_back(std::move(card));
     objects.push_back(row);
     names.push_back(name);
+    held.push_back(py::reinterpret_borrow<py::object>(row));
+    if (name) held.push_back(py::reinterpret_borrow<py::object>(name));
   }
 
   // Numbers the cards; rows that compare equal (same id and equal contents)
@@ -430,8 +434,8 @@ struct RowSet {
 struct Looked {
   bool done = false;
   pw::ArchetypeEntry entry;
-  PyObject* gih_wr = nullptr;   // borrowed from the table
-  PyObject* n_games = nullptr;  // borrowed, nullptr when unset
+  py::object gih_wr;   // null when the row has none
+  py::object n_games;  // null when unset
 };
 
 // The caller's ArchetypeRatings map as the core's source. Borrows the tables:
@@ -480,19 +484,20 @@ class PyArchetypes : public pw::ArchetypeSource {
     PyObject* cards = tables_[table].cards;
     PyObject* arch = record_or_null(cards ? get(cards, name) : nullptr, "a ratings row");
     if (!arch) return l;
-    l.gih_wr = get(arch, gih_wr_key_.in(arch));
+    PyObject* gih_wr = get(arch, gih_wr_key_.in(arch));
     PyObject* n = get(arch, n_games_key_.in(arch));
-    l.n_games = truthy(n) ? n : nullptr;
-    l.entry.has_wr = l.gih_wr && l.gih_wr != Py_None;
-    if (l.entry.has_wr) l.entry.wr = number_or_zero(l.gih_wr);
-    l.entry.n_games = number_or_zero(l.n_games);
+    if (gih_wr) l.gih_wr = py::reinterpret_borrow<py::object>(gih_wr);
+    if (truthy(n)) l.n_games = py::reinterpret_borrow<py::object>(n);
+    l.entry.has_wr = gih_wr && gih_wr != Py_None;
+    if (l.entry.has_wr) l.entry.wr = number_or_zero(gih_wr);
+    l.entry.n_games = number_or_zero(l.n_games.ptr());
     return l;
   }
 
   // The win-rate object a re-rated row plays with.
   PyObject* wr_object(int table, int card, PyObject* own_wr) {
     const Looked& l = looked(table, card);
-    return pw::trusted(l.entry) ? l.gih_wr : own_wr;
+    return pw::trusted(l.entry) ? l.gih_wr.ptr() : own_wr;
   }
 
  private:
@@ -520,10 +525,10 @@ py::object rerated_copy(PyObject* row, const Looked& l) {
   py::object copy = py::reinterpret_steal<py::object>(PyDict_Copy(row));
   if (!copy) throw py::error_already_set();
   bool trusted = pw::trusted(l.entry);
-  if (trusted) set(copy.ptr(), K.wr, l.gih_wr);
-  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr : Py_None);
+  if (trusted) set(copy.ptr(), K.wr, l.gih_wr.ptr());
+  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr.ptr() : Py_None);
   set(copy.ptr(), K.wr_aggregate, own_wr);
-  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games : zero());
+  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games.ptr() : zero());
   return copy;
 }
 
@@ -729,10 +734,8 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
   py::list side = rows_list(deck->side, side_count);
   py::object basics = constant("_COLOR_TO_BASIC");
   py::dict lands;
-  for (const pw::LandShare& share : deck->lands) {
-    lands[basics[to_str(share.colour)]] = py::int_(share.count);
-    lands_count += share.count;
-  }
+  for (const pw::LandShare& share : deck->lands) lands[basics[to_str(share.colour)]] = py::int_(share.count);
+  for (auto item : lands) lands_count += qv::py_int_value(item.second);
   py::object splash = py::none();
   if (deck->has_splash) {
     py::list cards(deck->splash_cards.size());
