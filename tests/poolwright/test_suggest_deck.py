@@ -1,5 +1,8 @@
 """suggest_deck and format_deck_text: the result's shape, the pool limits,
 the values kept as stored, argument checks, and the text layout."""
+import subprocess
+import sys
+
 import pytest
 
 from service import _demo_data, poolwright
@@ -176,3 +179,16 @@ def test_text_of_a_suggestion_round_trips_its_counts():
     main, _, side = text.partition("\n\nSideboard\n")
     assert sum(int(line.split(" ", 1)[0]) for line in main.split("\n")) == 40
     assert sum(int(line.split(" ", 1)[0]) for line in side.split("\n")) == deck["side_count"]
+
+
+def test_module_load_fails_without_the_card_index():
+    code = (
+        "import sys\n"
+        "sys.modules['service.quillbook'] = None\n"
+        "try:\n"
+        "    import service.poolwright\n"
+        "except ImportError:\n"
+        "    print('refused')\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert out.stdout.strip() == "refused"
