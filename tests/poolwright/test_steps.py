@@ -354,3 +354,9 @@ def test_module_constants():
     assert (pw._TARGET_CREATURES, pw._MIN_CREATURES, pw._MIN_POOL_FOR_COMBO) == (15, 13, 18)
     assert (pw._INTERACTION_MIN, pw._INTERACTION_IWD_THRESH, pw._INTERACTION_MAX_CMC) == (3, 0.015, 4)
     assert (pw.MAX_SPLASH_CARDS, pw.SPLASH_COST_PER_CARD) == (2, 0.03)
+
+
+@pytest.mark.parametrize("cmc, bucket", [(0, 1), (None, 1), (9, 6), (2.9, 2), ("3", 3)])
+def test_mana_value_buckets(cmc, bucket):
+    build = pw._build_main_smart([card("Only", cmc=cmc, mana_cost="{W}")])
+    assert build["curve"][bucket] == 1 and sum(build["curve"].values()) == 1
