@@ -1,0 +1,77 @@
+// The deck builder's core on a 45-card draft with per-pair ratings for every
+// pair: the whole suggestion, and the colour choice alone, against the
+// baseline of copying the pool's rows once.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <string>
+
+#include "poolwright/colour_choice.h"
+#include "poolwright/deck_suggestion.h"
+
+namespace {
+
+using namespace poolwright;
+
+// A black-red leaning draft of 45 picks over all five colours.
+Pool draft_of_45() {
+  static std::deque<std::string> texts;  // the cards' texts outlive every run
+  const char* colours[] = {"B", "R", "B", "R", "W", "U", "G", "BR", "", "B", "R"};
+  Pool pool;
+  for (int i = 0; i < 45; ++i) {
+    CardFacts card;
+    card.cid = 70000 + i;
+    card.name = texts.emplace_back("Card number " + std::to_string(i));
+    card.colors = colours[i % 11];
+    std::string cost;
+    for (char c : card.colors) cost += std::string("{") + c + "}";
+    card.mana_cost = texts.emplace_back(cost);
+    card.cmc = 1 + (i * 7) % 6;
+    card.is_creature = i % 3 != 0;
+    card.wr = 0.50 + 0.002 * ((i * 13) % 40);
+    card.iwd = 0.001 * ((i * 5) % 30) - 0.01;
+    pool.push_back(card);
+  }
+  number_cards(pool);
+  return pool;
+}
+
+// Every pair rates every card a little differently from the set.
+class EveryPair : public ArchetypeSource {
+ public:
+  int table_for(const std::string& combo) override { return combo.size() == 2 ? combo[0] * 256 + combo[1] : -1; }
+  ArchetypeEntry entry(int table, const Pool& pool, const PoolRow& row) override {
+    return {true, pool[row.card].wr + 0.0001 * (table % 7), 100.0 + row.card};
+  }
+};
+
+void BM_SuggestDeck(benchmark::State& state) {
+  Pool pool = draft_of_45();
+  EveryPair pairs;
+  DeckRules rules;
+  for (auto _ : state) benchmark::DoNotOptimize(suggest_deck(pool, pairs, rules));
+}
+BENCHMARK(BM_SuggestDeck);
+
+void BM_PickBestCombo(benchmark::State& state) {
+  Pool pool = draft_of_45();
+  Rows rows = rows_of(pool);
+  EveryPair pairs;
+  DeckRules rules;
+  for (auto _ : state) benchmark::DoNotOptimize(pick_best_combo(pool, rows, pairs, rules));
+}
+BENCHMARK(BM_PickBestCombo);
+
+void BM_BaselineCopyRows(benchmark::State& state) {
+  Pool pool = draft_of_45();
+  Rows rows = rows_of(pool);
+  for (auto _ : state) {
+    Rows copy = rows;
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(BM_BaselineCopyRows);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,175 @@
+#include "poolwright/main_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/py_round.h"
+#include "poolwright/wr_order.h"
+
+namespace poolwright {
+
+Slots::Slots(const DeckRules& rules) {
+  Curve creature_curve = scale_curve(rules.curve_target, rules.target_creatures, rules.curve_total);
+  Curve spell_curve =
+      scale_curve(rules.curve_target, rules.target_spells - rules.target_creatures, rules.curve_total);
+  for (int b = 1; b <= 6; ++b) {
+    creatures[b - 1] = curve_count(creature_curve, b);
+    spells[b - 1] = curve_count(spell_curve, b);
+  }
+  double spell_share = static_cast<double>(rules.target_spells - rules.target_creatures) /
+                       static_cast<double>(rules.target_spells);
+  for (const CurveSlot& slot : rules.curve_target) {
+    expected.push_back(static_cast<double>(curve_count(creature_curve, slot.bucket)) +
+                       static_cast<double>(slot.count) * spell_share);
+  }
+}
+
+namespace {
+
+// The rows of one bucket and kind, best first: a range of a shared list.
+struct Shelf {
+  const PoolRow* rows = nullptr;
+  long long size = 0;
+  // Appends rows [from, to) of the shelf that exist; returns how many.
+  long long take(Rows& picks, long long from, long long to) const {
+    long long added = 0;
+    for (long long i = std::max(from, 0LL); i < to && i < size; ++i, ++added) picks.push_back(rows[i]);
+    return added;
+  }
+};
+
+}  // namespace
+
+Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules) {
+  return build_main_smart(pool, playable, rules, Slots(rules));
+}
+
+Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots) {
+  // Shelf k holds bucket k / 2 + 1, creatures at even k; each shelf best
+  // first. A counting pass lays the shelves out in one list.
+  std::vector<int> shelf_of(playable.size());
+  std::array<long long, 13> start{};
+  for (size_t i = 0; i < playable.size(); ++i) {
+    const CardFacts& card = pool[playable[i].card];
+    shelf_of[i] = (bucket_of(card.cmc) - 1) * 2 + (card.is_creature ? 0 : 1);
+    start[shelf_of[i] + 1] += 1;
+  }
+  for (int k = 1; k <= 12; ++k) start[k] += start[k - 1];
+  Rows shelved(playable.size());
+  std::array<long long, 12> filled{};
+  for (size_t i = 0; i < playable.size(); ++i) {
+    int k = shelf_of[i];
+    shelved[start[k] + filled[k]++] = playable[i];
+  }
+  std::array<Shelf, 12> shelves;
+  for (int k = 0; k < 12; ++k) {
+    shelves[k] = Shelf{shelved.data() + start[k], filled[k]};
+    sort_best_first(shelved.begin() + start[k], shelved.begin() + start[k] + filled[k]);
+  }
+
+  Build build;
+  build.picks.reserve(static_cast<size_t>(std::max(rules.target_spells, 0LL)) + 1);
+  for (int b = 1; b <= 6; ++b) {
+    const Shelf& cre = shelves[(b - 1) * 2];
+    const Shelf& spe = shelves[(b - 1) * 2 + 1];
+    long long cre_want = slots.creatures[b - 1];
+    long long spe_want = slots.spells[b - 1];
+    long long cre_short = cre_want - cre.take(build.picks, 0, cre_want);
+    long long spe_short = spe_want - spe.take(build.picks, 0, spe_want);
+    if (cre_short > 0) {
+      long long extra = spe.take(build.picks, spe_want, spe_want + cre_short);
+      if (extra < cre_short) {
+        build.notes.push_back(std::to_string(b) + "-CMC bucket short by " +
+                              std::to_string(cre_short - extra) + " (no creatures or spells)");
+      }
+    } else if (spe_short > 0) {
+      cre.take(build.picks, cre_want, cre_want + spe_short);
+    }
+  }
+
+  // Backfill by win rate alone; a copy of a chosen card shares its id and stays out.
+  CidMarks chosen(pool);
+  chosen.mark_all(build.picks);
+  long long missing = rules.target_spells - static_cast<long long>(build.picks.size());
+  if (missing > 0) {
+    Rows remaining;
+    for (const PoolRow& row : playable) {
+      if (!chosen.marked(row)) remaining.push_back(row);
+    }
+    sort_best_first(remaining);
+    for (long long i = 0; i < missing && i < static_cast<long long>(remaining.size()); ++i) {
+      build.picks.push_back(remaining[i]);
+      chosen.mark(remaining[i]);
+    }
+  }
+
+  auto is_creature = [&](const PoolRow& r) { return pool[r.card].is_creature; };
+  build.creature_count = std::count_if(build.picks.begin(), build.picks.end(), is_creature);
+
+  if (build.creature_count < rules.min_creatures) {
+    Rows spare;
+    for (int b = 0; b < 6; ++b) {
+      const Shelf& shelf = shelves[b * 2];
+      for (long long i = 0; i < shelf.size; ++i) {
+        if (!chosen.marked(shelf.rows[i])) spare.push_back(shelf.rows[i]);
+      }
+    }
+    sort_best_first(spare);
+    size_t next_spare = 0;
+    while (build.creature_count < rules.min_creatures && next_spare < spare.size()) {
+      int drop_at = weakest_position(build.picks, [&](const PoolRow& r) { return !is_creature(r); });
+      if (drop_at < 0) break;
+      PoolRow drop = build.picks[drop_at];
+      const PoolRow& add = spare[next_spare++];
+      remove_first_equal(build.picks, drop);
+      build.picks.push_back(add);
+      build.creature_count += 1;
+      build.notes.push_back(swap_note_opening(pool, drop, add) + qv::py_format_fixed(add.wr, 2) +
+                            " WR) to hit creature floor");
+    }
+  }
+
+  for (const PoolRow& row : build.picks) build.curve[bucket_of(pool[row.card].cmc) - 1] += 1;
+  return build;
+}
+
+namespace {
+
+// `count_at(i)`: the build's count for slot i of the curve target.
+template <typename CountAt>
+double score_with(double wr_sum, CountAt count_at, long long creature_count, long long pool_size,
+                  const DeckRules& rules, const std::vector<double>& expected) {
+  double curve_dist = 0.0;
+  for (size_t i = 0; i < expected.size(); ++i) curve_dist += std::pow(count_at(i) - expected[i], 2.0);
+  double curve_factor = std::max(0.7, 1.0 - curve_dist / 25.0);
+  double creature_factor =
+      creature_count >= rules.min_creatures
+          ? 1.0
+          : std::max(0.6, static_cast<double>(creature_count) /
+                              static_cast<double>(rules.min_creatures));
+  double depth_factor = std::min(1.0, static_cast<double>(pool_size) / 25.0);
+  return wr_sum * curve_factor * creature_factor * depth_factor;
+}
+
+}  // namespace
+
+double score_build(const ScoredBuild& build, long long pool_size, const DeckRules& rules) {
+  if (build.wrs.empty()) return -1.0;
+  double wr_sum = 0.0;
+  for (double wr : build.wrs) wr_sum += wr;
+  auto count_at = [&](size_t i) { return i < build.curve_counts.size() ? build.curve_counts[i] : 0.0; };
+  return score_with(wr_sum, count_at, build.creature_count, pool_size, rules, Slots(rules).expected);
+}
+
+double score_build(const Build& build, long long pool_size, const DeckRules& rules, const Slots& slots) {
+  if (build.picks.empty()) return -1.0;
+  double wr_sum = 0.0;
+  for (const PoolRow& row : build.picks) wr_sum += row.wr;
+  auto count_at = [&](size_t i) {
+    long long bucket = rules.curve_target[i].bucket;
+    return bucket >= 1 && bucket <= 6 ? static_cast<double>(build.curve[bucket - 1]) : 0.0;
+  };
+  return score_with(wr_sum, count_at, build.creature_count, pool_size, rules, slots.expected);
+}
+
+}  // namespace poolwright

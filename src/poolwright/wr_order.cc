@@ -1,0 +1,16 @@
+#include "poolwright/wr_order.h"
+
+#include "common/py_round.h"
+
+namespace poolwright {
+
+std::string swap_note_opening(const Pool& pool, const PoolRow& drop, const PoolRow& add) {
+  std::string note = "swapped ";
+  note += pool[drop.card].name;
+  note += " (" + qv::py_format_fixed(drop.wr, 2) + " WR) for ";
+  note += pool[add.card].name;
+  note += " (";
+  return note;
+}
+
+}  // namespace poolwright
