@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/daemon_exit.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
 #include "common/thread_class.h"
@@ -346,10 +347,12 @@ void watcher_init(py::object self, py::object watch_dir, py::object out_queue) {
 }
 
 void watcher_run(py::object self) {
+  qv::DaemonLoop loop;
   py::object logged_dir = self.attr("dir");
   for (;;) {
     guarded(kMatchLogError, [&] { match_log_cycle(self, logged_dir); });
     sleep_poll_interval();
+    loop.park_if_exiting();
   }
 }
 
@@ -474,9 +477,11 @@ void text_watcher_init(py::object self, py::object out_queue) {
 }
 
 void text_watcher_run(py::object self) {
+  qv::DaemonLoop loop;
   for (;;) {
     guarded(kTextLogError, [&] { text_log_cycle(self); });
     sleep_poll_interval();
+    loop.park_if_exiting();
   }
 }
 
@@ -748,6 +753,7 @@ void bind_siblings(py::module_& m) {
 PYBIND11_MODULE(watchers, m) {
   g_module = m.ptr();
   bind_siblings(m);
+  qv::install_daemon_exit_handler();
 
   m.attr("DISCOVERY_WINDOW_S") = 120;
   m.attr("TAIL_SAFETY_MAX_AGE_S") = 28800;
