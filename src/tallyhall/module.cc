@@ -164,6 +164,18 @@ class FactsReader {
   const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
   LabelId unknown() const { return unknown_; }
 
+  // Numbers the matches of the decided games inside the window (all games
+  // without a cutoff), the only games whose match is counted. Match ids are
+  // grouped by Python equality; other games' ids are never read.
+  void read_matches(const py::list& records, std::vector<GameFacts>& facts, const std::optional<std::string>& cutoff) {
+    for (size_t i = 0; i < facts.size(); ++i) {
+      GameFacts& game = facts[i];
+      if (game.result == Outcome::kOther || (cutoff && game.date < *cutoff)) continue;
+      PyObject* match = get_item(records[i].ptr(), keys().match_uuid.ptr());
+      if (truthy(match)) game.match = match_number(match);
+    }
+  }
+
  private:
   GameFacts read_one(PyObject* record) {
     require_record(record);
@@ -175,8 +187,6 @@ class FactsReader {
     game.opp_archetype = label_of(record, k.opp_archetype, unknown_);
     PyObject* result = get_item(record, k.result.ptr());
     game.result = is_text(result, "win") ? Outcome::kWin : is_text(result, "loss") ? Outcome::kLoss : Outcome::kOther;
-    PyObject* match = get_item(record, k.match_uuid.ptr());
-    if (truthy(match)) game.match = match_number(match);
     return game;
   }
 
@@ -627,6 +637,7 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   qv::UtcMicros now = qv::utc_now();
   OverviewRequest request{facts};
   if (PyUnicode_Check(window.ptr())) request.cutoff = window_cutoff(qv::utf8(window), now);
+  reader.read_matches(all, facts, request.cutoff);
   request.unknown = reader.unknown();
   request.daily_window = daily_window;
   request.recent_limit = recent_limit;
