@@ -519,6 +519,17 @@ void init_store(py::object self, py::object base_dir) {
   self.attr("_games") = load_games(self);
 }
 
+// stored == given, as Python's == answers it: no shortcut for one object, so
+// a value unequal to itself (NaN) never matches.
+bool equal_values(PyObject* stored, PyObject* given) {
+  PyObject* answer = PyObject_RichCompare(stored, given, Py_EQ);
+  if (!answer) throw py::error_already_set();
+  int truth = PyObject_IsTrue(answer);
+  Py_DECREF(answer);
+  if (truth < 0) throw py::error_already_set();
+  return truth != 0;
+}
+
 void record_game(py::object self, py::object your_archetype, py::object your_format, py::object opp_archetype,
                  py::object result, py::object match_uuid, py::object game_index, py::object opp_name) {
   auto cleaned = [](py::object value, const char* fallback) -> py::object {
@@ -536,12 +547,8 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
       if (!PyDict_Check(record.ptr())) continue;
       PyObject* stored_match = get_item(record.ptr(), k.match_uuid.ptr());
       PyObject* stored_index = get_item(record.ptr(), k.game_index.ptr());
-      int same = PyObject_RichCompareBool(stored_match ? stored_match : Py_None, match_uuid.ptr(), Py_EQ);
-      if (same < 0) throw py::error_already_set();
-      if (!same) continue;
-      same = PyObject_RichCompareBool(stored_index ? stored_index : Py_None, game_index.ptr(), Py_EQ);
-      if (same < 0) throw py::error_already_set();
-      if (same) return;  // the same game, reported again
+      if (!equal_values(stored_match ? stored_match : Py_None, match_uuid.ptr())) continue;
+      if (equal_values(stored_index ? stored_index : Py_None, game_index.ptr())) return;  // reported again
     }
   }
   py::dict record;

@@ -110,6 +110,15 @@ def test_a_game_reported_twice_is_stored_once_whatever_its_result(store):
                                                                        (0, "win")]
 
 
+def test_repeats_are_found_by_equality_not_identity(store):
+    nan = float("nan")  # one object, yet unequal to itself
+    record(store, match_uuid="m", game_index=nan)
+    record(store, match_uuid="m", game_index=nan)
+    record(store, match_uuid="m", game_index=1.0)
+    record(store, match_uuid="m", game_index=True)  # equal to 1.0
+    assert store.total_games() == 3
+
+
 @pytest.mark.parametrize("match, index", [("m1", None), (None, 1), (None, None)])
 def test_without_both_ids_every_report_is_stored(store, match, index):
     record(store, match_uuid=match, game_index=index)
