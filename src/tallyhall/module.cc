@@ -576,11 +576,24 @@ void reset(py::object self) {
   save_locked(self);
 }
 
+// The cutoff of the window a Python value names. Only texts name windows; a
+// text that UTF-8 cannot hold (lone surrogates) names none, like any other.
+std::optional<std::string> named_window_cutoff(py::handle window, qv::UtcMicros now) {
+  if (!PyUnicode_Check(window.ptr())) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(window.ptr(), &size);
+  if (!data) {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return window_cutoff({data, static_cast<size_t>(size)}, now);
+}
+
 py::list filter_by_window(py::object games, py::object window) {
   py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
   if (!records) throw py::error_already_set();
-  std::optional<std::string> cutoff;
-  if (PyUnicode_Check(window.ptr())) cutoff = window_cutoff(qv::utf8(window), qv::utc_now());
+  std::optional<std::string> cutoff = named_window_cutoff(window, qv::utc_now());
   if (!cutoff) return records;
   DateReader reader;
   std::vector<std::string_view> dates;
@@ -643,7 +656,7 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   std::vector<GameFacts> facts = reader.read(all);
   qv::UtcMicros now = qv::utc_now();
   OverviewRequest request{facts};
-  if (PyUnicode_Check(window.ptr())) request.cutoff = window_cutoff(qv::utf8(window), now);
+  request.cutoff = named_window_cutoff(window, now);
   reader.read_matches(all, facts, request.cutoff);
   request.unknown = reader.unknown();
   request.daily_window = daily_window;

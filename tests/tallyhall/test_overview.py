@@ -54,9 +54,12 @@ def test_records_outside_the_window_still_feed_total_streak_and_chart(store_with
     assert sum(d["games"] for d in out["daily_series"]) == 1
 
 
-def test_unknown_window_names_are_echoed_and_count_everything(store_with, cards):
-    out = store_with([game(days_ago(900))]).overview(window="month")
-    assert out["window"] == "month" and out["window_games"] == 1
+@pytest.mark.parametrize("window", ["month", "7d\ud800", "\udcff", None, 7])
+def test_unknown_window_names_are_echoed_and_count_everything(store_with, cards, window):
+    store = store_with([game(days_ago(900))])
+    out = store.overview(window=window)
+    assert out["window"] == window and out["window_games"] == 1
+    assert store._filter_by_window(store._games, window) == store._games
 
 
 def test_counts_rates_and_matches(store_with, cards):
