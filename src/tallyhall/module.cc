@@ -151,18 +151,33 @@ class FactsReader {
     return facts;
   }
 
+  // A label that cannot be hashed gets a number of its own, equal to no other
+  // label: it fails only a game that is grouped (require_groupable), as a
+  // dictionary of groups would, while filters simply find it unequal.
   LabelId intern(PyObject* label) {
+    if (PyObject_Hash(label) == -1) {
+      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+      PyErr_Clear();
+      return add_label(label, false);
+    }
     PyObject* found = PyDict_GetItemWithError(ids_.ptr(), label);
     if (found) return static_cast<LabelId>(PyLong_AsLong(found));
     if (PyErr_Occurred()) throw py::error_already_set();
-    LabelId id = static_cast<LabelId>(labels_.size());
+    LabelId id = add_label(label, true);
     if (PyDict_SetItem(ids_.ptr(), label, py::int_(id).ptr()) != 0) throw py::error_already_set();
-    labels_.push_back(py::reinterpret_borrow<py::object>(label));
     return id;
   }
 
   const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
   LabelId unknown() const { return unknown_; }
+
+  // Raises the TypeError of hashing the game's label that cannot be hashed.
+  void require_groupable(const GameFacts& game) const {
+    for (LabelId id : {game.your_archetype, game.your_format, game.opp_archetype}) {
+      if (groupable_[static_cast<size_t>(id)]) continue;
+      if (PyObject_Hash(label(id).ptr()) == -1) throw py::error_already_set();
+    }
+  }
 
   // Numbers the matches of the decided games inside the window (all games
   // without a cutoff), the only games whose match is counted. Match ids are
@@ -170,7 +185,7 @@ class FactsReader {
   void read_matches(const py::list& records, std::vector<GameFacts>& facts, const std::optional<std::string>& cutoff) {
     for (size_t i = 0; i < facts.size(); ++i) {
       GameFacts& game = facts[i];
-      if (game.result == Outcome::kOther || (cutoff && game.date < *cutoff)) continue;
+      if (game.result == Outcome::kOther || !in_window(game, cutoff)) continue;
       PyObject* match = get_item(records[i].ptr(), keys().match_uuid.ptr());
       if (truthy(match)) game.match = match_number(match);
     }
@@ -195,6 +210,12 @@ class FactsReader {
     return truthy(value) ? intern(value) : fallback;
   }
 
+  LabelId add_label(PyObject* label, bool groupable) {
+    labels_.push_back(py::reinterpret_borrow<py::object>(label));
+    groupable_.push_back(groupable);
+    return static_cast<LabelId>(labels_.size() - 1);
+  }
+
   int match_number(PyObject* match) {
     PyObject* found = PyDict_GetItemWithError(matches_.ptr(), match);
     if (found) return static_cast<int>(PyLong_AsLong(found));
@@ -206,6 +227,7 @@ class FactsReader {
 
   py::dict ids_;
   std::vector<py::object> labels_;
+  std::vector<bool> groupable_;  // per label: whether it can be hashed
   py::dict matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
@@ -612,6 +634,7 @@ py::list aggregate_filtered(py::object games) {
   if (!records) throw py::error_already_set();
   FactsReader reader;
   std::vector<GameFacts> facts = reader.read(records);
+  for (const GameFacts& game : facts) reader.require_groupable(game);
   return matchup_rows(reader, aggregate_matchups(facts));
 }
 
@@ -622,6 +645,9 @@ py::list aggregate(py::object self, py::object your_format, py::object your_arch
   MatchupFilter filter;
   if (truthy(your_format.ptr())) filter.your_format = reader.intern(your_format.ptr());
   if (truthy(your_archetype.ptr())) filter.your_archetype = reader.intern(your_archetype.ptr());
+  for (const GameFacts& game : facts) {
+    if (filter.accepts(game)) reader.require_groupable(game);
+  }
   return matchup_rows(reader, aggregate_matchups(facts, filter));
 }
 
@@ -658,6 +684,9 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   OverviewRequest request{facts};
   request.cutoff = named_window_cutoff(window, now);
   reader.read_matches(all, facts, request.cutoff);
+  for (const GameFacts& game : facts) {
+    if (in_window(game, request.cutoff)) reader.require_groupable(game);
+  }
   request.unknown = reader.unknown();
   request.daily_window = daily_window;
   request.recent_limit = recent_limit;

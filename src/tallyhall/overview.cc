@@ -152,7 +152,7 @@ OverviewFigures compute_overview(const OverviewRequest& request) {
   std::vector<size_t> window;
   window.reserve(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    if (!request.cutoff || all[i].date >= *request.cutoff) window.push_back(i);
+    if (in_window(all[i], request.cutoff)) window.push_back(i);
   }
   window = newest_first(all, std::move(window));
 
