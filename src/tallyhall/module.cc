@@ -5,6 +5,7 @@
 // answers back into Python values.
 #include <pybind11/pybind11.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -510,12 +511,15 @@ void save_locked(py::object self) {
   std::string file = record_file(self, qv::format_utc(qv::utc_now()));
   std::string path = path_bytes(self.attr("path"));
   std::string failure;
+  qv::FileError error;
   {
     py::gil_scoped_release unlocked;  // the text is ours now; no Python object is touched
-    failure = qv::write_file_atomically(path, file);
+    failure = qv::write_file_atomically(path, file, &error);
   }
   if (!failure.empty()) {
-    PyErr_SetString(PyExc_OSError, failure.c_str());
+    // The OSError subclass the interpreter raises for this errno, naming the file.
+    errno = error.number;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
     throw py::error_already_set();
   }
 }

@@ -1,5 +1,6 @@
 """The game record store: recording, repeat detection, retention, the record
 file and its recovery."""
+import errno
 import json
 import os
 import threading
@@ -213,8 +214,9 @@ def test_text_that_utf8_cannot_hold_fails_the_save_and_stays_in_memory(store):
 
 def test_failed_save_reaches_the_caller_and_keeps_the_game(store):
     os.mkdir(store.path + ".tmp")  # the temporary file cannot be created
-    with pytest.raises(OSError):
+    with pytest.raises(IsADirectoryError) as failure:  # the OSError that open() itself raises
         record(store)
+    assert (failure.value.errno, failure.value.filename) == (errno.EISDIR, store.path + ".tmp")
     assert store.total_games() == 1
     os.rmdir(store.path + ".tmp")
     record(store, match_uuid="next", game_index=1)
