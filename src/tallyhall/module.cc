@@ -51,6 +51,28 @@ py::str text(std::string_view utf8) {
   return py::reinterpret_steal<py::str>(s);
 }
 
+// A text's UTF-8 bytes, lone surrogates included as "surrogatepass" gives
+// them (three bytes each, in code point order).
+std::string surrogatepass_utf8(PyObject* text) {
+  PyObject* bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
+  if (!bytes) throw py::error_already_set();
+  std::string out(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
+  Py_DECREF(bytes);
+  return out;
+}
+
+// The UTF-8 of a text, or its surrogatepass bytes when it holds lone
+// surrogates; `spill` keeps those bytes while the view is used.
+std::string_view utf8_view(PyObject* text, std::string& spill) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+  if (data) return {data, static_cast<size_t>(size)};
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+  PyErr_Clear();
+  spill = surrogatepass_utf8(text);
+  return spill;
+}
+
 bool is_text(PyObject* value, const char* ascii) {
   return value && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, ascii) == 0;
 }
@@ -115,14 +137,10 @@ class DateReader {
     PyObject* date = get_item(record, keys().date.ptr());
     if (!date || !PyUnicode_Check(date)) return {};
     held_.push_back(py::reinterpret_borrow<py::object>(date));  // the view must outlive changes to the record
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(date, &size);
-    if (data) return {data, static_cast<size_t>(size)};
-    PyErr_Clear();
-    PyObject* bytes = PyUnicode_AsEncodedString(date, "utf-8", "surrogatepass");
-    if (!bytes) throw py::error_already_set();
-    spill_.emplace_back(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
-    Py_DECREF(bytes);
+    std::string spill;
+    std::string_view view = utf8_view(date, spill);
+    if (spill.empty()) return view;
+    spill_.push_back(std::move(spill));
     return spill_.back();
   }
 
@@ -275,10 +293,8 @@ bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat)
   } else if (value == Py_False) {
     json.raw("false");
   } else if (PyUnicode_CheckExact(value)) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!data) throw py::error_already_set();  // lone surrogates cannot be written as UTF-8
-    json.string({data, static_cast<size_t>(size)});
+    std::string spill;
+    json.string(utf8_view(value, spill));
   } else if (PyLong_CheckExact(value)) {
     int overflow = 0;
     long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
@@ -315,10 +331,8 @@ bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat)
     Py_ssize_t pos = 0;
     while (PyDict_Next(value, &pos, &key, &item)) {
       if (!PyUnicode_CheckExact(key)) return false;
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-      if (!data) throw py::error_already_set();
-      json.name({data, static_cast<size_t>(size)});
+      std::string spill;
+      json.name(utf8_view(key, spill));
       if (!write_value(json, item, depth + 1, flat)) return false;
     }
     json.end_object();
@@ -403,7 +417,9 @@ std::string python_json_text(const std::string& updated_at, py::handle games) {
   doc["games"] = games;
   py::object dumped = py::module_::import("json").attr("dumps")(doc, py::arg("indent") = 2,
                                                                py::arg("ensure_ascii") = false);
-  std::string text = qv::utf8(dumped);
+  std::string spill;
+  std::string_view dumped_utf8 = utf8_view(dumped.ptr(), spill);
+  std::string text = spill.empty() ? std::string(dumped_utf8) : escape_lone_surrogates(spill);
   if (kLineEnd == "\n") return text;
   std::string translated;
   for (char c : text) {
