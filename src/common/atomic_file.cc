@@ -17,8 +17,12 @@ std::string failure(const char* what, const std::string& path, int err) {
 
 }  // namespace
 
-std::string write_file_atomically(const std::string& path, std::string_view content) {
+std::string write_file_atomically(const std::string& path, std::string_view content, FileError* error) {
   const std::string tmp = path + ".tmp";
+  auto failure = [&](const char* what, const std::string& file, int err) {
+    if (error) *error = FileError{err, file};
+    return qv::failure(what, file, err);
+  };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return failure("cannot open", tmp, errno);
   const char* data = content.data();

@@ -8,10 +8,18 @@
 
 namespace qv {
 
+// What failed in a file operation, for callers that raise the OSError the
+// interpreter would: the errno and the file the failing call named.
+struct FileError {
+  int number = 0;
+  std::string file;
+};
+
 // Writes `content` to `path` through "<path>.tmp" and an atomic replace.
 // Returns "" on success, else a description of the failure; on failure the
-// file at `path` is left as it was and the temporary file is removed.
-std::string write_file_atomically(const std::string& path, std::string_view content);
+// file at `path` is left as it was, the temporary file is removed and `error`,
+// when given, tells the errno and the file.
+std::string write_file_atomically(const std::string& path, std::string_view content, FileError* error = nullptr);
 
 // Reads a whole file into `out`. Returns "" on success, else the failure.
 std::string read_whole_file(const std::string& path, std::string& out);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -38,7 +39,10 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFile) {
   ASSERT_EQ(write_file_atomically(path_, "kept"), "");
   // A directory in the way of the temporary file makes the write fail.
   ASSERT_EQ(::mkdir((path_ + ".tmp").c_str(), 0755), 0);
-  EXPECT_NE(write_file_atomically(path_, "lost"), "");
+  FileError error;
+  EXPECT_NE(write_file_atomically(path_, "lost", &error), "");
+  EXPECT_EQ(error.number, EISDIR);
+  EXPECT_EQ(error.file, path_ + ".tmp");
   std::string got;
   ASSERT_EQ(read_whole_file(path_, got), "");
   EXPECT_EQ(got, "kept");

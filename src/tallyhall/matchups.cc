@@ -9,8 +9,7 @@ std::vector<MatchupRow> aggregate_matchups(std::span<const GameFacts> games, con
   std::vector<MatchupRow> tallies;  // in the order pairings are first met
   std::map<std::tuple<LabelId, LabelId, LabelId>, size_t> where;
   for (const GameFacts& game : games) {
-    if (filter.your_format && game.your_format != *filter.your_format) continue;
-    if (filter.your_archetype && game.your_archetype != *filter.your_archetype) continue;
+    if (!filter.accepts(game)) continue;
     auto [it, is_new] = where.try_emplace({game.your_archetype, game.your_format, game.opp_archetype},
                                           tallies.size());
     if (is_new) {

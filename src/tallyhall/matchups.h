@@ -34,6 +34,11 @@ struct MatchupRow : WinLoss {
 struct MatchupFilter {
   std::optional<LabelId> your_format{};
   std::optional<LabelId> your_archetype{};
+
+  bool accepts(const GameFacts& game) const {
+    return (!your_format || game.your_format == *your_format) &&
+           (!your_archetype || game.your_archetype == *your_archetype);
+  }
 };
 
 // One row per pairing with at least one win or loss, sorted by games and then

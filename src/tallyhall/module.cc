@@ -5,6 +5,7 @@
 // answers back into Python values.
 #include <pybind11/pybind11.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -48,6 +49,28 @@ py::str text(std::string_view utf8) {
   PyObject* s = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
   if (!s) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(s);
+}
+
+// A text's UTF-8 bytes, lone surrogates included as "surrogatepass" gives
+// them (three bytes each, in code point order).
+std::string surrogatepass_utf8(PyObject* text) {
+  PyObject* bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
+  if (!bytes) throw py::error_already_set();
+  std::string out(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
+  Py_DECREF(bytes);
+  return out;
+}
+
+// The UTF-8 of a text, or its surrogatepass bytes when it holds lone
+// surrogates; `spill` keeps those bytes while the view is used.
+std::string_view utf8_view(PyObject* text, std::string& spill) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+  if (data) return {data, static_cast<size_t>(size)};
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+  PyErr_Clear();
+  spill = surrogatepass_utf8(text);
+  return spill;
 }
 
 bool is_text(PyObject* value, const char* ascii) {
@@ -114,14 +137,10 @@ class DateReader {
     PyObject* date = get_item(record, keys().date.ptr());
     if (!date || !PyUnicode_Check(date)) return {};
     held_.push_back(py::reinterpret_borrow<py::object>(date));  // the view must outlive changes to the record
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(date, &size);
-    if (data) return {data, static_cast<size_t>(size)};
-    PyErr_Clear();
-    PyObject* bytes = PyUnicode_AsEncodedString(date, "utf-8", "surrogatepass");
-    if (!bytes) throw py::error_already_set();
-    spill_.emplace_back(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
-    Py_DECREF(bytes);
+    std::string spill;
+    std::string_view view = utf8_view(date, spill);
+    if (spill.empty()) return view;
+    spill_.push_back(std::move(spill));
     return spill_.back();
   }
 
@@ -151,18 +170,45 @@ class FactsReader {
     return facts;
   }
 
+  // A label that cannot be hashed gets a number of its own, equal to no other
+  // label: it fails only a game that is grouped (require_groupable), as a
+  // dictionary of groups would, while filters simply find it unequal.
   LabelId intern(PyObject* label) {
+    if (PyObject_Hash(label) == -1) {
+      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+      PyErr_Clear();
+      return add_label(label, false);
+    }
     PyObject* found = PyDict_GetItemWithError(ids_.ptr(), label);
     if (found) return static_cast<LabelId>(PyLong_AsLong(found));
     if (PyErr_Occurred()) throw py::error_already_set();
-    LabelId id = static_cast<LabelId>(labels_.size());
+    LabelId id = add_label(label, true);
     if (PyDict_SetItem(ids_.ptr(), label, py::int_(id).ptr()) != 0) throw py::error_already_set();
-    labels_.push_back(py::reinterpret_borrow<py::object>(label));
     return id;
   }
 
   const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
   LabelId unknown() const { return unknown_; }
+
+  // Raises the TypeError of hashing the game's label that cannot be hashed.
+  void require_groupable(const GameFacts& game) const {
+    for (LabelId id : {game.your_archetype, game.your_format, game.opp_archetype}) {
+      if (groupable_[static_cast<size_t>(id)]) continue;
+      if (PyObject_Hash(label(id).ptr()) == -1) throw py::error_already_set();
+    }
+  }
+
+  // Numbers the matches of the decided games inside the window (all games
+  // without a cutoff), the only games whose match is counted. Match ids are
+  // grouped by Python equality; other games' ids are never read.
+  void read_matches(const py::list& records, std::vector<GameFacts>& facts, const std::optional<std::string>& cutoff) {
+    for (size_t i = 0; i < facts.size(); ++i) {
+      GameFacts& game = facts[i];
+      if (game.result == Outcome::kOther || !in_window(game, cutoff)) continue;
+      PyObject* match = get_item(records[i].ptr(), keys().match_uuid.ptr());
+      if (truthy(match)) game.match = match_number(match);
+    }
+  }
 
  private:
   GameFacts read_one(PyObject* record) {
@@ -175,14 +221,18 @@ class FactsReader {
     game.opp_archetype = label_of(record, k.opp_archetype, unknown_);
     PyObject* result = get_item(record, k.result.ptr());
     game.result = is_text(result, "win") ? Outcome::kWin : is_text(result, "loss") ? Outcome::kLoss : Outcome::kOther;
-    PyObject* match = get_item(record, k.match_uuid.ptr());
-    if (truthy(match)) game.match = match_number(match);
     return game;
   }
 
   LabelId label_of(PyObject* record, const py::str& key, LabelId fallback) {
     PyObject* value = get_item(record, key.ptr());
     return truthy(value) ? intern(value) : fallback;
+  }
+
+  LabelId add_label(PyObject* label, bool groupable) {
+    labels_.push_back(py::reinterpret_borrow<py::object>(label));
+    groupable_.push_back(groupable);
+    return static_cast<LabelId>(labels_.size() - 1);
   }
 
   int match_number(PyObject* match) {
@@ -196,6 +246,7 @@ class FactsReader {
 
   py::dict ids_;
   std::vector<py::object> labels_;
+  std::vector<bool> groupable_;  // per label: whether it can be hashed
   py::dict matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
@@ -242,10 +293,8 @@ bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat)
   } else if (value == Py_False) {
     json.raw("false");
   } else if (PyUnicode_CheckExact(value)) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!data) throw py::error_already_set();  // lone surrogates cannot be written as UTF-8
-    json.string({data, static_cast<size_t>(size)});
+    std::string spill;
+    json.string(utf8_view(value, spill));
   } else if (PyLong_CheckExact(value)) {
     int overflow = 0;
     long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
@@ -282,10 +331,8 @@ bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat)
     Py_ssize_t pos = 0;
     while (PyDict_Next(value, &pos, &key, &item)) {
       if (!PyUnicode_CheckExact(key)) return false;
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-      if (!data) throw py::error_already_set();
-      json.name({data, static_cast<size_t>(size)});
+      std::string spill;
+      json.name(utf8_view(key, spill));
       if (!write_value(json, item, depth + 1, flat)) return false;
     }
     json.end_object();
@@ -370,7 +417,9 @@ std::string python_json_text(const std::string& updated_at, py::handle games) {
   doc["games"] = games;
   py::object dumped = py::module_::import("json").attr("dumps")(doc, py::arg("indent") = 2,
                                                                py::arg("ensure_ascii") = false);
-  std::string text = qv::utf8(dumped);
+  std::string spill;
+  std::string_view dumped_utf8 = utf8_view(dumped.ptr(), spill);
+  std::string text = spill.empty() ? std::string(dumped_utf8) : escape_lone_surrogates(spill);
   if (kLineEnd == "\n") return text;
   std::string translated;
   for (char c : text) {
@@ -478,12 +527,15 @@ void save_locked(py::object self) {
   std::string file = record_file(self, qv::format_utc(qv::utc_now()));
   std::string path = path_bytes(self.attr("path"));
   std::string failure;
+  qv::FileError error;
   {
     py::gil_scoped_release unlocked;  // the text is ours now; no Python object is touched
-    failure = qv::write_file_atomically(path, file);
+    failure = qv::write_file_atomically(path, file, &error);
   }
   if (!failure.empty()) {
-    PyErr_SetString(PyExc_OSError, failure.c_str());
+    // The OSError subclass the interpreter raises for this errno, naming the file.
+    errno = error.number;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
     throw py::error_already_set();
   }
 }
@@ -509,6 +561,17 @@ void init_store(py::object self, py::object base_dir) {
   self.attr("_games") = load_games(self);
 }
 
+// stored == given, as Python's == answers it: no shortcut for one object, so
+// a value unequal to itself (NaN) never matches.
+bool equal_values(PyObject* stored, PyObject* given) {
+  PyObject* answer = PyObject_RichCompare(stored, given, Py_EQ);
+  if (!answer) throw py::error_already_set();
+  int truth = PyObject_IsTrue(answer);
+  Py_DECREF(answer);
+  if (truth < 0) throw py::error_already_set();
+  return truth != 0;
+}
+
 void record_game(py::object self, py::object your_archetype, py::object your_format, py::object opp_archetype,
                  py::object result, py::object match_uuid, py::object game_index, py::object opp_name) {
   auto cleaned = [](py::object value, const char* fallback) -> py::object {
@@ -526,12 +589,8 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
       if (!PyDict_Check(record.ptr())) continue;
       PyObject* stored_match = get_item(record.ptr(), k.match_uuid.ptr());
       PyObject* stored_index = get_item(record.ptr(), k.game_index.ptr());
-      int same = PyObject_RichCompareBool(stored_match ? stored_match : Py_None, match_uuid.ptr(), Py_EQ);
-      if (same < 0) throw py::error_already_set();
-      if (!same) continue;
-      same = PyObject_RichCompareBool(stored_index ? stored_index : Py_None, game_index.ptr(), Py_EQ);
-      if (same < 0) throw py::error_already_set();
-      if (same) return;  // the same game, reported again
+      if (!equal_values(stored_match ? stored_match : Py_None, match_uuid.ptr())) continue;
+      if (equal_values(stored_index ? stored_index : Py_None, game_index.ptr())) return;  // reported again
     }
   }
   py::dict record;
@@ -559,11 +618,24 @@ void reset(py::object self) {
   save_locked(self);
 }
 
+// The cutoff of the window a Python value names. Only texts name windows; a
+// text that UTF-8 cannot hold (lone surrogates) names none, like any other.
+std::optional<std::string> named_window_cutoff(py::handle window, qv::UtcMicros now) {
+  if (!PyUnicode_Check(window.ptr())) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(window.ptr(), &size);
+  if (!data) {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return window_cutoff({data, static_cast<size_t>(size)}, now);
+}
+
 py::list filter_by_window(py::object games, py::object window) {
   py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
   if (!records) throw py::error_already_set();
-  std::optional<std::string> cutoff;
-  if (PyUnicode_Check(window.ptr())) cutoff = window_cutoff(qv::utf8(window), qv::utc_now());
+  std::optional<std::string> cutoff = named_window_cutoff(window, qv::utc_now());
   if (!cutoff) return records;
   DateReader reader;
   std::vector<std::string_view> dates;
@@ -582,6 +654,7 @@ py::list aggregate_filtered(py::object games) {
   if (!records) throw py::error_already_set();
   FactsReader reader;
   std::vector<GameFacts> facts = reader.read(records);
+  for (const GameFacts& game : facts) reader.require_groupable(game);
   return matchup_rows(reader, aggregate_matchups(facts));
 }
 
@@ -592,6 +665,9 @@ py::list aggregate(py::object self, py::object your_format, py::object your_arch
   MatchupFilter filter;
   if (truthy(your_format.ptr())) filter.your_format = reader.intern(your_format.ptr());
   if (truthy(your_archetype.ptr())) filter.your_archetype = reader.intern(your_archetype.ptr());
+  for (const GameFacts& game : facts) {
+    if (filter.accepts(game)) reader.require_groupable(game);
+  }
   return matchup_rows(reader, aggregate_matchups(facts, filter));
 }
 
@@ -626,7 +702,11 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   std::vector<GameFacts> facts = reader.read(all);
   qv::UtcMicros now = qv::utc_now();
   OverviewRequest request{facts};
-  if (PyUnicode_Check(window.ptr())) request.cutoff = window_cutoff(qv::utf8(window), now);
+  request.cutoff = named_window_cutoff(window, now);
+  reader.read_matches(all, facts, request.cutoff);
+  for (const GameFacts& game : facts) {
+    if (in_window(game, request.cutoff)) reader.require_groupable(game);
+  }
   request.unknown = reader.unknown();
   request.daily_window = daily_window;
   request.recent_limit = recent_limit;

@@ -34,10 +34,11 @@ Streak current_streak(std::span<const GameFacts> all, const std::vector<size_t>&
 
 std::vector<DayRow> daily_chart(std::span<const GameFacts> all, long long daily_window,
                                 year_month_day today) {
-  // Python's dates end at 9999-12-31 and begin at 0001-01-01.
-  if (daily_window > 3'652'059) throw std::overflow_error("date value out of range");
   if (daily_window <= 0) return {};
   const sys_days last{today};
+  // Python's dates begin at 0001-01-01: a chart reaching further back overflows.
+  const long long days_since_first = (last - sys_days{year{1} / January / 1}).count();
+  if (daily_window - 1 > days_since_first) throw std::overflow_error("date value out of range");
   const sys_days first = last - days{daily_window - 1};
   std::vector<DayRow> rows(static_cast<size_t>(daily_window));
   for (size_t i = 0; i < rows.size(); ++i) rows[i].day = year_month_day{first + days{static_cast<long>(i)}};
@@ -151,7 +152,7 @@ OverviewFigures compute_overview(const OverviewRequest& request) {
   std::vector<size_t> window;
   window.reserve(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    if (!request.cutoff || all[i].date >= *request.cutoff) window.push_back(i);
+    if (in_window(all[i], request.cutoff)) window.push_back(i);
   }
   window = newest_first(all, std::move(window));
 

@@ -27,6 +27,12 @@ struct OverviewRequest {
   std::chrono::year_month_day today{};  // the current UTC date
 };
 
+// Whether a game lies inside the window that `cutoff` opens (every game
+// when there is no cutoff).
+inline bool in_window(const GameFacts& game, const std::optional<std::string>& cutoff) {
+  return !cutoff || game.date >= *cutoff;
+}
+
 struct Streak {
   char kind = 0;  // 'W', 'L', or 0 when no game was won or lost
   int count = 0;

@@ -103,6 +103,26 @@ TEST_F(OverviewTest, ChartLengthFollowsDailyWindow) {
   EXPECT_EQ(run().daily[0].games, 1);
 }
 
+// Days before 1 January of the year 1 do not exist: a chart that would reach
+// back past it is an overflow, whatever today is.
+TEST_F(OverviewTest, ChartCannotReachBeforeTheFirstCalendarDay) {
+  // Computed directly: run() would fix today at 2026-03-10.
+  request_.today = 1y / January / 10;
+  request_.all = games_;
+  request_.unknown = kUnknown;
+  request_.daily_window = 10;
+  OverviewFigures out = compute_overview(request_);
+  ASSERT_EQ(out.daily.size(), 10u);
+  EXPECT_EQ(out.daily.front().day, 1y / January / 1);
+  request_.daily_window = 11;
+  EXPECT_THROW(compute_overview(request_), std::overflow_error);
+  request_.today = 2026y / March / 10;
+  request_.daily_window = 739'685;  // 2026-03-10 is day 739,685 counted from 0001-01-01
+  EXPECT_EQ(compute_overview(request_).daily.front().day, 1y / January / 1);
+  request_.daily_window = 739'686;
+  EXPECT_THROW(compute_overview(request_), std::overflow_error);
+}
+
 TEST_F(OverviewTest, TopDecksAreCutToSixAndTiesGoToTheLatestPlayed) {
   for (int deck = 0; deck < 8; ++deck) {
     dates_.push_back("2026-03-0" + std::to_string(deck + 1) + "T00:00:00+00:00");

@@ -21,7 +21,14 @@ inline constexpr std::string_view kLineEnd = "\n";
 
 // Appends `utf8` as a JSON string: quotes around it, the quotation mark, the
 // backslash and the control characters escaped, everything else as it is.
+// Lone surrogates, which UTF-8 cannot hold, may come as the three bytes that
+// Python's "surrogatepass" gives them (ED A0..BF xx); they are written as
+// \u escapes, which JSON readers turn back into the same text.
 void append_json_string(std::string& out, std::string_view utf8);
+
+// JSON text with its lone surrogates ("surrogatepass" bytes, which can only
+// stand inside strings) written as \u escapes; the rest unchanged.
+std::string escape_lone_surrogates(std::string_view json_text);
 
 // Streams one JSON value into `out`. `level` is the nesting level the value
 // starts at, so a value written at level 2 can be placed as an element of an

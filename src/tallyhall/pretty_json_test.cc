@@ -19,12 +19,22 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsTheRest) {
       {"\x1f\x7f", "\"\\u001f\x7f\""},
       {"Jötunn — ⚔ 🃏", "\"Jötunn — ⚔ 🃏\""},
       {"", "\"\""},
+      // Lone surrogates as surrogatepass bytes become escapes; U+D7FF and
+      // U+E000 around them are ordinary characters.
+      {"a\xed\xa0\x80" "b\xed\xbf\xbf", "\"a\\ud800b\\udfff\""},
+      {"\xed\x9f\xbf\xee\x80\x80", "\"\xed\x9f\xbf\xee\x80\x80\""},
+      {"cut \xed\xa0", "\"cut \xed\xa0\""},
   };
   for (const Case& c : cases) {
     std::string out;
     append_json_string(out, c.in);
     EXPECT_EQ(out, c.want) << c.in;
   }
+}
+
+TEST(JsonText, EscapesLoneSurrogatesOnly) {
+  EXPECT_EQ(escape_lone_surrogates("[\"\xed\xb3\xbf\", \"\xed\x9f\xbf\"]"), "[\"\\udcff\", \"\xed\x9f\xbf\"]");
+  EXPECT_EQ(escape_lone_surrogates("{}"), "{}");
 }
 
 TEST(PrettyJsonWriter, LaysOutNestedValuesLikePythonsIndentTwo) {

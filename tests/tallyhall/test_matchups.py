@@ -97,3 +97,18 @@ def test_a_record_that_is_not_a_dictionary_fails_the_statistics(store_with):
         store.aggregate()
     with pytest.raises(TypeError):
         store.overview()
+
+
+def test_a_label_that_cannot_group_fails_only_where_it_is_grouped(store_with):
+    """A list for a label (a hand-edited file) is an error where its game is
+    grouped, as a dictionary of pairings says; games skipped before grouping
+    never look at it."""
+    odd = game(days_ago(40), fmt="Pioneer", theirs=["not", "hashable"])
+    store = store_with([odd, game(days_ago(1))])
+    assert [r["your_format"] for r in store.aggregate(your_format="Modern")] == ["Modern"]
+    assert store.aggregate(your_format=["Modern"]) == []
+    assert store.overview(window="7d")["window_games"] == 1
+    for call in (store.aggregate, lambda: store.overview(window="all"),
+                 lambda: store._aggregate_filtered(store._games)):
+        with pytest.raises(TypeError, match="unhashable"):
+            call()

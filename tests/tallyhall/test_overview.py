@@ -54,9 +54,12 @@ def test_records_outside_the_window_still_feed_total_streak_and_chart(store_with
     assert sum(d["games"] for d in out["daily_series"]) == 1
 
 
-def test_unknown_window_names_are_echoed_and_count_everything(store_with, cards):
-    out = store_with([game(days_ago(900))]).overview(window="month")
-    assert out["window"] == "month" and out["window_games"] == 1
+@pytest.mark.parametrize("window", ["month", "7d\ud800", "\udcff", None, 7])
+def test_unknown_window_names_are_echoed_and_count_everything(store_with, cards, window):
+    store = store_with([game(days_ago(900))])
+    out = store.overview(window=window)
+    assert out["window"] == window and out["window_games"] == 1
+    assert store._filter_by_window(store._games, window) == store._games
 
 
 def test_counts_rates_and_matches(store_with, cards):
@@ -156,3 +159,15 @@ def test_overview_matches_what_the_records_say(store_with):
     assert out["top_decks"][0]["signature_card"] == "Sparkwing Courier"
     assert out["most_faced_opp"]["signature_card"] == "Thornhide Ravager"
     assert out["match_wins"] == 1
+
+
+def test_match_ids_are_read_only_where_matches_are_counted(store_with, cards):
+    """A match id that cannot group (a list, from a hand-edited file) matters
+    only for a decided game inside the window, as a dictionary of groups would."""
+    store = store_with([game(days_ago(40), match=["odd"]), game(days_ago(1), "draw", match=["odd"]),
+                        game(days_ago(1), match="m")])
+    assert [row["games"] for row in store.aggregate()] == [2]
+    out = store.overview(window="7d")
+    assert (out["total_games"], out["window_games"], out["match_wins"]) == (3, 1, 1)
+    with pytest.raises(TypeError):
+        store.overview(window="all")

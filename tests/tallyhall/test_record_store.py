@@ -1,7 +1,9 @@
 """The game record store: recording, repeat detection, retention, the record
 file and its recovery."""
+import errno
 import json
 import os
+import re
 import threading
 from datetime import datetime, timedelta, timezone
 
@@ -110,6 +112,15 @@ def test_a_game_reported_twice_is_stored_once_whatever_its_result(store):
                                                                        (0, "win")]
 
 
+def test_repeats_are_found_by_equality_not_identity(store):
+    nan = float("nan")  # one object, yet unequal to itself
+    record(store, match_uuid="m", game_index=nan)
+    record(store, match_uuid="m", game_index=nan)
+    record(store, match_uuid="m", game_index=1.0)
+    record(store, match_uuid="m", game_index=True)  # equal to 1.0
+    assert store.total_games() == 3
+
+
 @pytest.mark.parametrize("match, index", [("m1", None), (None, 1), (None, None)])
 def test_without_both_ids_every_report_is_stored(store, match, index):
     record(store, match_uuid=match, game_index=index)
@@ -193,19 +204,31 @@ def test_changes_to_stored_records_reach_the_next_save(store):
     assert "mutated in place" in file_bytes(store).decode()
 
 
-def test_text_that_utf8_cannot_hold_fails_the_save_and_stays_in_memory(store):
-    record(store)
-    before = file_bytes(store)
-    with pytest.raises(UnicodeEncodeError):
-        record(store, opp_name="\ud800")
-    assert store.total_games() == 2
-    assert file_bytes(store) == before
+@pytest.mark.parametrize("exotic", [False, True])
+def test_lone_surrogates_are_saved_as_escapes_and_read_back(tmp_path, exotic):
+    """UTF-8 cannot hold a lone surrogate (a name decoded with surrogateescape,
+    or a \\udcff escape in a valid file). Refusing it would leave every later
+    save failing and every later game unsaved, so it is written as the JSON
+    escape that reads back as the same text; everything else is unchanged."""
+    (tmp_path / "matchup_history.json").write_text(json.dumps([game(days_ago(1), opp_name="a\udcff")]))
+    store = tallyhall.MatchupStore(str(tmp_path))
+    if exotic:  # a record that only Python's encoder writes
+        store._games[0][1] = "\ud800 under a number"
+    record(store, opp_name="Zo\u00eb \ud83c")
+    text = file_bytes(store).decode("utf-8")  # strict: the file is valid UTF-8
+    assert '"a\\udcff"' in text and '"Zoë \\ud83c"' in text
+    updated_at = json.loads(text)["updated_at"]
+    python_text = json.dumps({"version": "1.0", "updated_at": updated_at, "games": store._games}, indent=2,
+                             ensure_ascii=False)
+    assert text == re.sub("[\ud800-\udfff]", lambda m: "\\u%04x" % ord(m.group()), python_text)
+    assert tallyhall.MatchupStore(str(tmp_path))._games == json.loads(json.dumps(store._games))
 
 
 def test_failed_save_reaches_the_caller_and_keeps_the_game(store):
     os.mkdir(store.path + ".tmp")  # the temporary file cannot be created
-    with pytest.raises(OSError):
+    with pytest.raises(IsADirectoryError) as failure:  # the OSError that open() itself raises
         record(store)
+    assert (failure.value.errno, failure.value.filename) == (errno.EISDIR, store.path + ".tmp")
     assert store.total_games() == 1
     os.rmdir(store.path + ".tmp")
     record(store, match_uuid="next", game_index=1)
