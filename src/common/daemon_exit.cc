@@ -2,6 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cxxabi.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -32,7 +34,22 @@ void wait_for_loops_to_park() {
   g_changed.wait_for(lock, kParkWait, [] { return g_parked >= g_running; });
 }
 
+
+[[noreturn]] void hang_forever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
 }  // namespace
+
+struct _ts* save_thread() { return PyEval_SaveThread(); }
+
+void restore_thread_or_hang(struct _ts* state) {
+  try {
+    PyEval_RestoreThread(state);
+  } catch (abi::__forced_unwind&) {
+    hang_forever();  // the process is ending; it takes this thread with it
+  }
+}
 
 void install_daemon_exit_handler() {
   py::module_::import("atexit").attr("register")(py::cpp_function(&wait_for_loops_to_park));
@@ -57,7 +74,7 @@ void DaemonLoop::park_if_exiting() {
     g_changed.notify_all();
   }
   PyEval_SaveThread();  // never taken back
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+  hang_forever();
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/daemon_exit.h"
 #include "common/py_values.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
@@ -462,10 +463,7 @@ py::list load_games(py::object self) {
   if (!os.attr("path").attr("exists")(path).cast<bool>()) return games;
   std::string file_path = path_bytes(path);
   std::string bytes, failure;
-  {
-    py::gil_scoped_release unlocked;
-    failure = qv::read_whole_file(file_path, bytes);
-  }
+  failure = qv::without_gil([&] { return qv::read_whole_file(file_path, bytes); });
   py::object doc;
   bool unreadable = !failure.empty();
   if (!unreadable) {
@@ -528,10 +526,8 @@ void save_locked(py::object self) {
   std::string path = path_bytes(self.attr("path"));
   std::string failure;
   qv::FileError error;
-  {
-    py::gil_scoped_release unlocked;  // the text is ours now; no Python object is touched
-    failure = qv::write_file_atomically(path, file, &error);
-  }
+  // The text is ours now; no Python object is touched.
+  failure = qv::without_gil([&] { return qv::write_file_atomically(path, file, &error); });
   if (!failure.empty()) {
     // The OSError subclass the interpreter raises for this errno, naming the file.
     errno = error.number;

@@ -156,10 +156,7 @@ Listing list_logs(py::handle dir) {
     if (base_utf8 && has_wildcard({base_utf8, static_cast<std::size_t>(length)}) && !has_wildcard(dir_fs))
       wildcard = FileNameWildcard::parse({base_utf8, static_cast<std::size_t>(length)});
     if (wildcard) {
-      {
-        py::gil_scoped_release unlocked;
-        listing.logs = list_matching_logs(dir_fs, *wildcard);
-      }
+      listing.logs = qv::without_gil([&] { return list_matching_logs(dir_fs, *wildcard); });
       if (!dir_fs.empty()) {
         listing.prefix = os_path.attr("join")(dirname, "");
         listing.prefix_fs = fs_path(listing.prefix);
@@ -452,10 +449,7 @@ void text_log_cycle(py::handle self) {
   }
   if (*size <= offset) return;
   std::string chunk, error;
-  {
-    py::gil_scoped_release unlocked;
-    error = read_file_range(fs, offset, std::nullopt, chunk);
-  }
+  error = qv::without_gil([&] { return read_file_range(fs, offset, std::nullopt, chunk); });
   if (!error.empty()) throw py::value_error(error);
   // A last line the game client is still writing waits for its line end.
   const std::size_t complete = complete_lines_length(chunk);
@@ -705,12 +699,9 @@ void seek_to_end_of_existing(py::object self, py::object path) {
   try {
     const std::int64_t start = *size - std::min<std::int64_t>(*size, kReplayWindowBytes);
     std::string window, error;
-    {
-      py::gil_scoped_release unlocked;
-      // The window ends at the size just read: what the game client appends
-      // meanwhile is the tail loop's, so nothing is emitted twice.
-      error = read_file_range(fs, start, *size, window);
-    }
+    // The window ends at the size just read: what the game client appends
+    // meanwhile is the tail loop's, so nothing is emitted twice.
+    error = qv::without_gil([&] { return read_file_range(fs, start, *size, window); });
     if (!error.empty()) throw py::value_error(error);
     // A last line still being written is left to the tail loop whole, when
     // the window shows where it starts.
