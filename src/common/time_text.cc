@@ -4,9 +4,7 @@
 
 namespace qv {
 
-namespace {
-
-bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
+bool read_fixed_digits(std::string_view text, size_t pos, size_t count, int& out) {
   if (pos + count > text.size()) return false;
   int value = 0;
   for (size_t i = pos; i < pos + count; ++i) {
@@ -17,8 +15,6 @@ bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
   out = value;
   return true;
 }
-
-}  // namespace
 
 std::string format_utc(UtcMicros t) {
   using namespace std::chrono;
@@ -54,8 +50,8 @@ std::optional<UtcMicros> parse_utc(std::string_view text) {
   if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
       text[13] != ':' || text[16] != ':')
     return std::nullopt;
-  if (!read_digits(text, 0, 4, y) || !read_digits(text, 5, 2, mo) || !read_digits(text, 8, 2, d) ||
-      !read_digits(text, 11, 2, h) || !read_digits(text, 14, 2, mi) || !read_digits(text, 17, 2, s))
+  if (!read_fixed_digits(text, 0, 4, y) || !read_fixed_digits(text, 5, 2, mo) || !read_fixed_digits(text, 8, 2, d) ||
+      !read_fixed_digits(text, 11, 2, h) || !read_fixed_digits(text, 14, 2, mi) || !read_fixed_digits(text, 17, 2, s))
     return std::nullopt;
   year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!ymd.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
@@ -68,7 +64,7 @@ std::optional<UtcMicros> parse_utc(std::string_view text) {
     size_t digits = pos - start;
     if (digits == 0 || digits > 6) return std::nullopt;
     int frac;
-    read_digits(text, start, digits, frac);
+    read_fixed_digits(text, start, digits, frac);
     micros = frac;
     for (size_t i = digits; i < 6; ++i) micros *= 10;
   }
@@ -78,7 +74,7 @@ std::optional<UtcMicros> parse_utc(std::string_view text) {
       pos += 1;
     } else if ((text[pos] == '+' || text[pos] == '-') && pos + 6 == text.size() && text[pos + 3] == ':') {
       int oh, om;
-      if (!read_digits(text, pos + 1, 2, oh) || !read_digits(text, pos + 4, 2, om) || oh > 23 || om > 59)
+      if (!read_fixed_digits(text, pos + 1, 2, oh) || !read_fixed_digits(text, pos + 4, 2, om) || oh > 23 || om > 59)
         return std::nullopt;
       offset_minutes = (text[pos] == '+' ? 1 : -1) * (oh * 60L + om);
       pos += 6;

@@ -19,6 +19,10 @@ std::string format_utc(UtcMicros t);
 // The current time, to the microsecond.
 UtcMicros utc_now();
 
+// Reads exactly `count` ASCII digits of `text` at `pos` into `out`. Returns
+// false, leaving `out` alone, when they are not all there.
+bool read_fixed_digits(std::string_view text, size_t pos, size_t count, int& out);
+
 // Reads a time text back. Accepts "YYYY-MM-DDTHH:MM:SS", an optional fraction
 // of 1 to 6 digits, and an optional offset "+HH:MM"/"-HH:MM" or "Z" (no offset
 // is taken as UTC). Returns nullopt for anything else.

@@ -8,15 +8,8 @@ using namespace std::chrono;
 
 // Reads exactly `count` ASCII digits at `pos`, moving `pos` past them.
 bool read_number(std::string_view text, size_t& pos, size_t count, int& out) {
-  if (pos + count > text.size()) return false;
-  int value = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  if (!read_fixed_digits(text, pos, count, out)) return false;
   pos += count;
-  out = value;
   return true;
 }
 
