@@ -10,31 +10,38 @@ import json
 import os
 import time
 
-from service import paths, watchers
+from service import paths, quillbook, watchers
 
 PLAYER = "Alice"
 OPPONENTS = ("Bob", "Carmen")
 DRAFT_TOKEN = "7c1e5a90-3f2b-4d8e-a6c1-0b9d2e4f6a13"
 
-# (catalogue id, name) of the demo's cards.
-CARDS = {
-    90101: "Cinder Whelp", 90102: "Tidecaller Adept", 90103: "Briar Sentinel",
-    90104: "Gloom Siphon", 90105: "Sunlance Recruit", 90106: "Stormglass Drake",
-    90107: "Mossback Ogre", 90108: "Ashen Reaver", 90109: "Lantern Warden",
-    90110: "Riverbend Scout", 90111: "Hollow Bramble", 90112: "Ember Volley",
-}
+# The demo's cards, from the made-up set the card index holds; the draft
+# below names them by their place in this list.
+_NAMES = ["Cinder Whelp", "Mistcaller Adept", "Thornwood Scout", "Siphon Vigor", "Dawnrail Squire",
+          "Stormglass Drake", "Magmaback Ox", "Ashmaw Reaver", "Lantern Acolyte", "Reefwatch Sentry",
+          "Canopy Stalker", "Searing Bolt"]
+_IDS = {record["name"]: cat_id for cat_id, record in quillbook._quillbook.items()}
+CARDS = {_IDS[name]: name for name in _NAMES}
+
+
+def _c(n):
+    """The catalogue id of the demo's n-th card."""
+    return _IDS[_NAMES[n - 1]]
+
+
 # The draft: each pick's pack (the cards it shows) and the card taken.
 DRAFT = [
-    ((90101, 90102, 90103, 90104, 90105), 90101),
-    ((90106, 90107, 90108, 90109), 90106),
-    ((90110, 90111, 90112), 90112),
-    ((90102, 90104, 90107, 90109, 90111), 90107),
-    ((90103, 90105, 90108, 90110), 90108),
-    ((90102, 90109, 90111), 90109),
+    ((_c(1), _c(2), _c(3), _c(4), _c(5)), _c(1)),
+    ((_c(6), _c(7), _c(8), _c(9)), _c(6)),
+    ((_c(10), _c(11), _c(12)), _c(12)),
+    ((_c(2), _c(4), _c(7), _c(9), _c(11)), _c(7)),
+    ((_c(3), _c(5), _c(8), _c(10)), _c(8)),
+    ((_c(2), _c(9), _c(11)), _c(9)),
 ]
 PICKS_BEFORE_START = 3  # picks already made when the companion starts
 DECK = [{"CatalogID": cat_id, "Name": CARDS[cat_id], "Count": count}
-        for cat_id, count in ((90101, 2), (90106, 1), (90107, 2), (90108, 1), (90109, 2), (90112, 2))]
+        for cat_id, count in ((_c(1), 2), (_c(6), 1), (_c(7), 2), (_c(8), 1), (_c(9), 2), (_c(12), 2))]
 
 MATCHES = {  # match identifier -> opponent
     "1f6c2d84-9a7b-4e15-b3c0-5d8e7f9a0b21": OPPONENTS[0],
@@ -109,7 +116,7 @@ def _client_steps():
             _text_log(_game_state_line(1, 4242, t))))
     steps.append(lambda: _match_log(ENDING_MATCH, {"kind": "end", "game": 1, "result": GAME_RESULT}))
     steps.append(lambda: _match_log(next(u for u in MATCHES if u != ENDING_MATCH),
-                                    {"kind": "play", "turn": 3, "player": OPPONENTS[1], "card": "Hollow Bramble"}))
+                                    {"kind": "play", "turn": 3, "player": OPPONENTS[1], "card": CARDS[_c(11)]}))
     return steps
 
 
