@@ -26,10 +26,11 @@ uint32_t colour_bits(std::string_view letters) {
 }
 
 
-Rows playable_by_mask(const Pool& pool, const Rows& cards, const std::vector<uint32_t>& masks,
-                      const std::string& combo) {
+// Fills `playable` with the rows of `cards` that the colours of `combo` allow.
+void playable_by_mask(const Pool& pool, const Rows& cards, const std::vector<uint32_t>& masks,
+                      const std::string& combo, Rows& playable) {
   uint32_t combo_mask = colour_bits(combo);
-  Rows playable;
+  playable.clear();
   playable.reserve(cards.size());
   for (size_t i = 0; i < cards.size(); ++i) {
     bool fits = (masks[i] & kOtherLetter)
@@ -37,7 +38,6 @@ Rows playable_by_mask(const Pool& pool, const Rows& cards, const std::vector<uin
                     : (masks[i] & ~combo_mask) == 0;
     if (fits) playable.push_back(cards[i]);
   }
-  return playable;
 }
 
 std::vector<uint32_t> masks_of(const Pool& pool, const Rows& cards) {
@@ -50,7 +50,9 @@ std::vector<uint32_t> masks_of(const Pool& pool, const Rows& cards) {
 }  // namespace
 
 Rows playable_in(const Pool& pool, const Rows& cards, const std::string& combo) {
-  return playable_by_mask(pool, cards, masks_of(pool, cards), combo);
+  Rows playable;
+  playable_by_mask(pool, cards, masks_of(pool, cards), combo, playable);
+  return playable;
 }
 
 std::optional<ComboChoice> pick_best_combo(const Pool& pool, const Rows& cards,
@@ -58,13 +60,23 @@ std::optional<ComboChoice> pick_best_combo(const Pool& pool, const Rows& cards,
   std::optional<ComboChoice> best;
   Slots slots(rules);
   std::vector<uint32_t> masks = masks_of(pool, cards);
+  // One set of lists serves every colour choice; the best build so far and
+  // the one being tried trade places when the new one wins.
+  Rows playable;
+  BuildScratch scratch;
+  Build trial;
   for (const std::string& combo : rules.color_combos) {
-    Rows playable = playable_by_mask(pool, cards, masks, combo);
+    playable_by_mask(pool, cards, masks, combo, playable);
     if (static_cast<long long>(playable.size()) < rules.min_pool_for_combo) continue;
     rerate(pool, playable, source.table_for(combo), source);
-    Build build = build_main_smart(pool, playable, rules, slots);
-    double score = score_build(build, static_cast<long long>(playable.size()), rules, slots);
-    if (!best || score > best->score) best = ComboChoice{score, combo, std::move(build)};
+    build_main_smart(pool, playable, rules, slots, scratch, trial);
+    double score = score_build(trial, static_cast<long long>(playable.size()), rules, slots);
+    if (!best || score > best->score) {
+      if (!best) best.emplace();
+      best->score = score;
+      best->combo = combo;
+      std::swap(best->build, trial);
+    }
   }
   return best;
 }

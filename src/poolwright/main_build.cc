@@ -45,9 +45,23 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
 }
 
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots) {
+  BuildScratch scratch;
+  Build build;
+  build_main_smart(pool, playable, rules, slots, scratch, build);
+  return build;
+}
+
+void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots,
+                      BuildScratch& scratch, Build& build) {
+  build.picks.clear();
+  build.curve = {};
+  build.creature_count = 0;
+  build.notes.clear();
+
   // Shelf k holds bucket k / 2 + 1, creatures at even k; each shelf best
   // first. A counting pass lays the shelves out in one list.
-  std::vector<int> shelf_of(playable.size());
+  std::vector<int>& shelf_of = scratch.shelf_of;
+  shelf_of.resize(playable.size());
   std::array<long long, 13> start{};
   for (size_t i = 0; i < playable.size(); ++i) {
     const CardFacts& card = pool[playable[i].card];
@@ -55,7 +69,8 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
     start[shelf_of[i] + 1] += 1;
   }
   for (int k = 1; k <= 12; ++k) start[k] += start[k - 1];
-  Rows shelved(playable.size());
+  Rows& shelved = scratch.shelved;
+  shelved.resize(playable.size());
   std::array<long long, 12> filled{};
   for (size_t i = 0; i < playable.size(); ++i) {
     int k = shelf_of[i];
@@ -67,7 +82,6 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
     sort_best_first(shelved.begin() + start[k], shelved.begin() + start[k] + filled[k]);
   }
 
-  Build build;
   build.picks.reserve(static_cast<size_t>(std::max(rules.target_spells, 0LL)) + 1);
   for (int b = 1; b <= 6; ++b) {
     const Shelf& cre = shelves[(b - 1) * 2];
@@ -88,11 +102,12 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
   }
 
   // Backfill by win rate alone; a copy of a chosen card shares its id and stays out.
-  CidMarks chosen(pool);
+  CidMarks chosen(pool, scratch.chosen);
   chosen.mark_all(build.picks);
   long long missing = rules.target_spells - static_cast<long long>(build.picks.size());
   if (missing > 0) {
-    Rows remaining;
+    Rows& remaining = scratch.remaining;
+    remaining.clear();
     for (const PoolRow& row : playable) {
       if (!chosen.marked(row)) remaining.push_back(row);
     }
@@ -107,7 +122,8 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
   build.creature_count = std::count_if(build.picks.begin(), build.picks.end(), is_creature);
 
   if (build.creature_count < rules.min_creatures) {
-    Rows spare;
+    Rows& spare = scratch.spare;
+    spare.clear();
     for (int b = 0; b < 6; ++b) {
       const Shelf& shelf = shelves[b * 2];
       for (long long i = 0; i < shelf.size; ++i) {
@@ -130,7 +146,6 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
   }
 
   for (const PoolRow& row : build.picks) build.curve[bucket_of(pool[row.card].cmc) - 1] += 1;
-  return build;
 }
 
 namespace {

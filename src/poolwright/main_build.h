@@ -30,8 +30,21 @@ struct Slots {
   explicit Slots(const DeckRules& rules);
 };
 
+// Working lists of a build, kept between the builds of one colour choice so
+// that trying every colour allocates once.
+struct BuildScratch {
+  std::vector<int> shelf_of;
+  Rows shelved;
+  Rows remaining;
+  Rows spare;
+  std::vector<char> chosen;
+};
+
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules);
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots);
+// The same build into `build`, whose lists are cleared first and reused.
+void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots,
+                      BuildScratch& scratch, Build& build);
 
 // What the score reads of a build: the win rates of its picks, its count per
 // slot of the curve target (in that order), and its creature count.

@@ -8,6 +8,7 @@
 // of None reach the result as they were stored.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <climits>
 #include <optional>
 #include <string>
@@ -107,32 +108,72 @@ PyObject* need(PyObject* d, PyObject* key) {
   return v;
 }
 
-// Keys of decoded JSON documents: rows of one document share their key
-// objects, so a lookup with the row's own key object matches by identity
-// instead of comparing texts. Learns that object from the first row that has
-// the key.
-class LearnedKey {
+// Reads a few keys of small dictionaries, as d.get(key) would find them. Rows
+// of one document share their key objects (the interpreter's literals are
+// interned, a decoded JSON document reuses each key), so the reader learns
+// the document's own key object by its text once and then matches keys by
+// identity. A dictionary not much larger than the keys wanted is read in one
+// pass over its entries; in a larger one each key is looked up.
+template <size_t N>
+class FieldReader {
  public:
-  explicit LearnedKey(PyObject* key) : key_(key) {}
-  PyObject* in(PyObject* row) {
-    if (!learned_) {
-      Py_ssize_t pos = 0;
-      PyObject *k, *v;
-      while (PyDict_Next(row, &pos, &k, &v)) {
-        if (k == key_ || (PyUnicode_CheckExact(k) && PyUnicode_Compare(k, key_) == 0)) {
-          learned_ = py::reinterpret_borrow<py::object>(k);
-          break;
-        }
-      }
-      if (PyErr_Occurred()) throw py::error_already_set();
-      if (!learned_) return key_;
-    }
-    return learned_.ptr();
+  using Values = std::array<PyObject*, N>;  // borrowed; nullptr when missing
+
+  explicit FieldReader(const std::array<PyObject*, N>& keys) : keys_(keys) {
+    for (size_t i = 0; i < N; ++i) learned_[i] = py::reinterpret_borrow<py::object>(keys[i]);
+  }
+
+  Values read(PyObject* d) {
+    Values values{};
+    size_t missing = N;
+    if (PyDict_GET_SIZE(d) <= static_cast<Py_ssize_t>(N) + 2) missing = match_by_identity(d, values);
+    if (missing > 0) look_up_rest(d, values);
+    return values;
   }
 
  private:
-  PyObject* key_;
-  py::object learned_;
+  // One pass over the entries; returns how many keys it did not meet.
+  size_t match_by_identity(PyObject* d, Values& values) const {
+    size_t missing = N;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (missing > 0 && PyDict_Next(d, &pos, &k, &v)) {
+      for (size_t i = 0; i < N; ++i) {
+        if (k == learned_[i].ptr() && !values[i]) {
+          values[i] = v;
+          --missing;
+          break;
+        }
+      }
+    }
+    return missing;
+  }
+
+  void look_up_rest(PyObject* d, Values& values) {
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i]) continue;
+      if (!tried_[i]) learn(d, i);
+      values[i] = get(d, learned_[i].ptr());
+    }
+  }
+
+  // The first dictionary read gives the key objects of its document.
+  void learn(PyObject* d, size_t i) {
+    tried_[i] = true;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (PyDict_Next(d, &pos, &k, &v)) {
+      if (PyUnicode_CheckExact(k) && PyUnicode_Compare(k, keys_[i]) == 0) {
+        learned_[i] = py::reinterpret_borrow<py::object>(k);
+        return;
+      }
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+
+  std::array<PyObject*, N> keys_;
+  std::array<py::object, N> learned_;
+  std::array<bool, N> tried_{};
 };
 
 // bool(o), with nothing counting as false; the common values are decided
@@ -144,6 +185,10 @@ bool truthy(PyObject* o) {
   if (PyUnicode_CheckExact(o)) return PyUnicode_GET_LENGTH(o) != 0;
   if (PyDict_CheckExact(o)) return PyDict_GET_SIZE(o) != 0;
   if (PyList_CheckExact(o)) return PyList_GET_SIZE(o) != 0;
+  if (PyLong_CheckExact(o)) {
+    int overflow = 0;
+    return PyLong_AsLongLongAndOverflow(o, &overflow) != 0 || overflow != 0;
+  }
   return qv::is_truthy(o);
 }
 
@@ -159,6 +204,13 @@ double number_or_zero(PyObject* o) {
   if (o && PyFloat_CheckExact(o)) {
     double v = PyFloat_AS_DOUBLE(o);
     return v == 0.0 ? 0.0 : v;
+  }
+  if (o && PyLong_CheckExact(o)) {
+    // Whole numbers that a double holds exactly convert without a call.
+    constexpr long long kExact = 1LL << 53;
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (!overflow && v > -kExact && v < kExact) return static_cast<double>(v);
   }
   if (!truthy(o)) return 0.0;
   double v = PyFloat_AsDouble(o);
@@ -434,8 +486,8 @@ struct RowSet {
 struct Looked {
   bool done = false;
   pw::ArchetypeEntry entry;
-  py::object gih_wr;   // null when the row has none
-  py::object n_games;  // null when unset
+  PyObject* gih_wr = nullptr;   // nullptr when the row has none
+  PyObject* n_games = nullptr;  // nullptr when unset
 };
 
 // The caller's ArchetypeRatings map as the core's source. Borrows the tables:
@@ -484,23 +536,28 @@ class PyArchetypes : public pw::ArchetypeSource {
     PyObject* cards = tables_[table].cards;
     PyObject* arch = record_or_null(cards ? get(cards, name) : nullptr, "a ratings row");
     if (!arch) return l;
-    PyObject* gih_wr = get(arch, gih_wr_key_.in(arch));
-    PyObject* n = get(arch, n_games_key_.in(arch));
-    if (gih_wr) l.gih_wr = py::reinterpret_borrow<py::object>(gih_wr);
-    if (truthy(n)) l.n_games = py::reinterpret_borrow<py::object>(n);
+    auto [gih_wr, n] = row_fields_.read(arch);
+    if (gih_wr) l.gih_wr = hold(gih_wr);
+    if (truthy(n)) l.n_games = hold(n);
     l.entry.has_wr = gih_wr && gih_wr != Py_None;
     if (l.entry.has_wr) l.entry.wr = number_or_zero(gih_wr);
-    l.entry.n_games = number_or_zero(l.n_games.ptr());
+    l.entry.n_games = number_or_zero(l.n_games);
     return l;
   }
 
   // The win-rate object a re-rated row plays with.
   PyObject* wr_object(int table, int card, PyObject* own_wr) {
     const Looked& l = looked(table, card);
-    return pw::trusted(l.entry) ? l.gih_wr.ptr() : own_wr;
+    return pw::trusted(l.entry) ? l.gih_wr : own_wr;
   }
 
  private:
+  // Keeps a value of a table alive for the whole call, whatever happens to the table.
+  PyObject* hold(PyObject* value) {
+    held_.push_back(py::reinterpret_borrow<py::object>(value));
+    return value;
+  }
+
   struct Table {
     PyObject* cards = nullptr;  // nullptr: no "cards" entry
     std::vector<Looked> looked;
@@ -510,13 +567,18 @@ class PyArchetypes : public pw::ArchetypeSource {
   const std::vector<int>& same_as_;
   std::vector<std::pair<std::string, int>> by_combo_;
   std::vector<Table> tables_;
-  LearnedKey gih_wr_key_{K.gih_wr};
-  LearnedKey n_games_key_{K.n_games};
+  std::vector<py::object> held_;
+  FieldReader<2> row_fields_{{K.gih_wr, K.n_games}};
 };
 
 PyObject* zero() {
   static PyObject* z = PyLong_FromLong(0);
   return z;
+}
+
+PyObject* one() {
+  static PyObject* o = PyLong_FromLong(1);
+  return o;
 }
 
 // {**row, "wr": ..., "wr_archetype": ..., "wr_aggregate": ..., "n_games_archetype": ...}
@@ -525,10 +587,10 @@ py::object rerated_copy(PyObject* row, const Looked& l) {
   py::object copy = py::reinterpret_steal<py::object>(PyDict_Copy(row));
   if (!copy) throw py::error_already_set();
   bool trusted = pw::trusted(l.entry);
-  if (trusted) set(copy.ptr(), K.wr, l.gih_wr.ptr());
-  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr.ptr() : Py_None);
+  if (trusted) set(copy.ptr(), K.wr, l.gih_wr);
+  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr : Py_None);
   set(copy.ptr(), K.wr_aggregate, own_wr);
-  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games.ptr() : zero());
+  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games : zero());
   return copy;
 }
 
@@ -574,15 +636,20 @@ py::dict curve_dict(const std::array<long long, 6>& curve) {
 // ---------------------------------------------------------------------------
 // Picks resolved through the card index
 
-// One resolved pick: the values a PoolCard holds, as stored.
+// One resolved pick: the values a PoolCard holds, as stored, and its record's
+// creature flag as stored.
 struct ResolvedPick {
-  py::object cid, name, info, wr, iwd, stars, rarity, colors, cmc, mana_cost;
+  py::object cid, name, info, wr, iwd, stars, rarity, colors, cmc, mana_cost, is_creature;
 };
 
 std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards) {
   py::object lookup_local = constant("lookup_local");
   std::vector<ResolvedPick> out;
-  LearnedKey gih_wr{K.gih_wr}, iwd{K.iwd}, stars{K.stars}, rarity{K.rarity};
+  FieldReader<6> record_fields{{K.name, K.is_land, K.cmc, K.mana_cost, K.colors, K.is_creature}};
+  FieldReader<4> rating_fields{{K.gih_wr, K.iwd, K.stars, K.rarity}};
+  auto held = [](PyObject* v) { return py::reinterpret_borrow<py::object>(v); };
+  auto set_or_zero = [&](PyObject* v) { return held(truthy(v) ? v : zero()); };
+  auto or_none = [&](PyObject* v) { return held(v ? v : Py_None); };
   Py_ssize_t n = PyList_GET_SIZE(picks);
   out.reserve(n);
   for (Py_ssize_t i = 0; i < n; ++i) {
@@ -592,22 +659,16 @@ std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards
     py::object record = py::reinterpret_steal<py::object>(found);
     PyObject* rec = record_or_null(record.ptr(), "a card record");
     if (!rec) continue;
-    PyObject* name = get(rec, K.name);
-    if (!truthy(name) || truthy(get(rec, K.is_land))) continue;
+    auto [name, is_land, cmc, cost, colors, is_creature] = record_fields.read(rec);
+    if (!truthy(name) || truthy(is_land)) continue;
     PyObject* rating = record_or_null(get(ratings_cards, name), "a ratings row");
-    auto stored = [&](LearnedKey& key) -> PyObject* { return rating ? get(rating, key.in(rating)) : nullptr; };
-    auto set_or_zero = [&](LearnedKey& key) {
-      PyObject* v = stored(key);
-      return py::reinterpret_borrow<py::object>(truthy(v) ? v : zero());
-    };
-    auto or_none = [](PyObject* v) { return py::reinterpret_borrow<py::object>(v ? v : Py_None); };
-    PyObject* cmc = get(rec, K.cmc);
-    PyObject* cost = get(rec, K.mana_cost);
-    out.push_back(ResolvedPick{
-        cid, py::reinterpret_borrow<py::object>(name), record, set_or_zero(gih_wr), set_or_zero(iwd),
-        or_none(stored(stars)), or_none(stored(rarity)), upper_colors(get(rec, K.colors)),
-        cmc ? py::reinterpret_borrow<py::object>(cmc) : py::reinterpret_borrow<py::object>(zero()),
-        cost ? py::reinterpret_borrow<py::object>(cost) : py::str("")});
+    FieldReader<4>::Values row{};
+    if (rating) row = rating_fields.read(rating);
+    auto [gih_wr, iwd, stars, rarity] = row;
+    out.push_back(ResolvedPick{cid, held(name), record, set_or_zero(gih_wr), set_or_zero(iwd),
+                               or_none(stars), or_none(rarity), upper_colors(colors),
+                               held(cmc ? cmc : zero()), cost ? held(cost) : py::str(""),
+                               held(is_creature ? is_creature : Py_False)});
   }
   return out;
 }
@@ -622,30 +683,42 @@ py::object ratings_cards_of(py::handle ratings) {
 
 // Dictionaries with one fixed key order. A copy of a dictionary that already
 // holds the keys is made without the resizes that inserting them one by one
-// takes.
+// takes; a field whose value is the shape's usual one (the same object) is
+// left as copied.
 class DictShape {
  public:
-  explicit DictShape(std::initializer_list<PyObject*> keys) : keys_(keys), shape_(PyDict_New()) {
+  struct Field {
+    PyObject* key;
+    PyObject* usual = Py_None;
+  };
+
+  explicit DictShape(std::initializer_list<Field> fields) : fields_(fields), shape_(PyDict_New()) {
     if (!shape_) throw py::error_already_set();
-    for (PyObject* key : keys_) set(shape_, key, Py_None);
+    for (const Field& f : fields_) {
+      Py_INCREF(f.usual);  // the shape lives as long as the module
+      set(shape_, f.key, f.usual);
+    }
   }
   // The values in key order.
   py::dict make(std::initializer_list<PyObject*> values) const {
     py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(shape_));
     if (!d) throw py::error_already_set();
     size_t i = 0;
-    for (PyObject* value : values) set(d.ptr(), keys_[i++], value);
+    for (PyObject* value : values) {
+      const Field& f = fields_[i++];
+      if (value != f.usual) set(d.ptr(), f.key, value);
+    }
     return d;
   }
 
  private:
-  std::vector<PyObject*> keys_;
+  std::vector<Field> fields_;
   PyObject* shape_;  // lives as long as the module
 };
 
 py::dict pool_card_dict(const ResolvedPick& p) {
-  static const DictShape shape{K.cid,   K.name,   K.info,   K.wr,  K.iwd,
-                               K.stars, K.rarity, K.colors, K.cmc, K.mana_cost};
+  static const DictShape shape{{K.cid},   {K.name},   {K.info},   {K.wr},  {K.iwd},
+                               {K.stars}, {K.rarity}, {K.colors}, {K.cmc}, {K.mana_cost}};
   return shape.make({p.cid.ptr(), p.name.ptr(), p.info.ptr(), p.wr.ptr(), p.iwd.ptr(), p.stars.ptr(),
                      p.rarity.ptr(), p.colors.ptr(), p.cmc.ptr(), p.mana_cost.ptr()});
 }
@@ -660,7 +733,7 @@ pw::CardFacts facts_of(const ResolvedPick& p, Texts& texts) {
   card.wr = number_or_zero(p.wr.ptr());
   card.iwd = number_or_zero(p.iwd.ptr());
   card.stars = number_or_zero(p.stars.ptr());
-  card.is_creature = info_flag(p.info.ptr(), K.is_creature);
+  card.is_creature = truthy(p.is_creature.ptr());
   return card;
 }
 
@@ -673,8 +746,9 @@ struct DeckRowValues {
 };
 
 py::dict deck_row_dict(const DeckRowValues& v, long long count) {
-  static const DictShape shape{K.cid,    K.name,      K.count, K.wr,          K.stars,  K.rarity,
-                               K.colors, K.mana_cost, K.cmc,   K.is_creature, K.is_land};
+  static const DictShape shape{{K.cid},         {K.name},        {K.count, one()}, {K.wr},
+                               {K.stars},       {K.rarity},      {K.colors},       {K.mana_cost},
+                               {K.cmc},         {K.is_creature, Py_False},         {K.is_land, Py_False}};
   py::int_ n(count);
   return shape.make({v.cid, v.name, n.ptr(), v.wr, v.stars, v.rarity, v.colors, v.mana_cost, v.cmc,
                      v.is_creature ? Py_True : Py_False, v.is_land ? Py_True : Py_False});
@@ -722,7 +796,7 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
       const ResolvedPick& p = resolved[rows[i].kept.card];
       DeckRowValues v{p.cid.ptr(),    p.name.ptr(),   wr_of(rows[i].kept), p.stars.ptr(),
                       p.rarity.ptr(), p.colors.ptr(), p.mana_cost.ptr(),   p.cmc.ptr(),
-                      pool[rows[i].kept.card].is_creature, info_flag(p.info.ptr(), K.is_land)};
+                      pool[rows[i].kept.card].is_creature, /*is_land=*/false};  // lands never resolve
       PyList_SET_ITEM(out.ptr(), i, deck_row_dict(v, rows[i].count).release().ptr());
       total += rows[i].count;
     }
