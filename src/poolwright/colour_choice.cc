@@ -78,6 +78,7 @@ std::optional<ComboChoice> pick_best_combo(const Pool& pool, const Rows& cards,
       std::swap(best->build, trial);
     }
   }
+  if (best) write_notes(pool, best->build);
   return best;
 }
 

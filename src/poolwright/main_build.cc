@@ -32,13 +32,28 @@ struct Shelf {
   long long size = 0;
   // Appends rows [from, to) of the shelf that exist; returns how many.
   long long take(Rows& picks, long long from, long long to) const {
-    long long added = 0;
-    for (long long i = std::max(from, 0LL); i < to && i < size; ++i, ++added) picks.push_back(rows[i]);
-    return added;
+    from = std::max(from, 0LL);
+    to = std::min(to, size);
+    if (to <= from) return 0;
+    picks.insert(picks.end(), rows + from, rows + to);
+    return to - from;
   }
 };
 
 }  // namespace
+
+void write_notes(const Pool& pool, Build& build) {
+  build.notes.clear();
+  for (const BuildNote& note : build.made) {
+    if (note.swap) {
+      build.notes.push_back(swap_note_opening(pool, note.drop, note.add) +
+                            qv::py_format_fixed(note.add.wr, 2) + " WR) to hit creature floor");
+    } else {
+      build.notes.push_back(std::to_string(note.bucket) + "-CMC bucket short by " +
+                            std::to_string(note.missing) + " (no creatures or spells)");
+    }
+  }
+}
 
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules) {
   return build_main_smart(pool, playable, rules, Slots(rules));
@@ -48,6 +63,7 @@ Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& 
   BuildScratch scratch;
   Build build;
   build_main_smart(pool, playable, rules, slots, scratch, build);
+  write_notes(pool, build);
   return build;
 }
 
@@ -57,6 +73,7 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
   build.curve = {};
   build.creature_count = 0;
   build.notes.clear();
+  build.made.clear();
 
   // Shelf k holds bucket k / 2 + 1, creatures at even k; each shelf best
   // first. A counting pass lays the shelves out in one list.
@@ -93,8 +110,7 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
     if (cre_short > 0) {
       long long extra = spe.take(build.picks, spe_want, spe_want + cre_short);
       if (extra < cre_short) {
-        build.notes.push_back(std::to_string(b) + "-CMC bucket short by " +
-                              std::to_string(cre_short - extra) + " (no creatures or spells)");
+        build.made.push_back({false, b, cre_short - extra, {}, {}});
       }
     } else if (spe_short > 0) {
       cre.take(build.picks, cre_want, cre_want + spe_short);
@@ -140,8 +156,7 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
       remove_first_equal(build.picks, drop);
       build.picks.push_back(add);
       build.creature_count += 1;
-      build.notes.push_back(swap_note_opening(pool, drop, add) + qv::py_format_fixed(add.wr, 2) +
-                            " WR) to hit creature floor");
+      build.made.push_back({true, 0, 0, drop, add});
     }
   }
 

@@ -13,12 +13,25 @@
 
 namespace poolwright {
 
+// What a note of a build says: a bucket short of cards, or a creature swapped
+// in for a weak non-creature.
+struct BuildNote {
+  bool swap = false;
+  long long bucket = 0;   // a short bucket
+  long long missing = 0;
+  PoolRow drop, add;      // a swap
+};
+
 struct Build {
   Rows picks;
   std::array<long long, 6> curve{};  // buckets 1 to 6
   long long creature_count = 0;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes;    // the texts of `made`, once written
+  std::vector<BuildNote> made;       // the notes in the order made
 };
+
+// Writes the texts of the build's notes.
+void write_notes(const Pool& pool, Build& build);
 
 // The slots per bucket that every build of one call shares, derived from the
 // curve target by scale_curve.
@@ -42,7 +55,8 @@ struct BuildScratch {
 
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules);
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots);
-// The same build into `build`, whose lists are cleared first and reused.
+// The same build into `build`, whose lists are cleared first and reused. Its
+// notes are left unwritten: the colour choice writes those of the winner only.
 void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots,
                       BuildScratch& scratch, Build& build);
 
