@@ -496,7 +496,12 @@ class PyArchetypes : public pw::ArchetypeSource {
  public:
   // `key_of_card`: cards with one key share their entries (copies of a card).
   PyArchetypes(PyObject* ratings, const std::vector<PyObject*>& names, const std::vector<int>& key_of_card)
-      : ratings_(ratings), names_(names), same_as_(key_of_card) {}
+      : ratings_(ratings), names_(names), same_as_(key_of_card) {
+    // Room for every colour choice, so that the tables are laid out once.
+    by_combo_.reserve(16);
+    tables_.reserve(16);
+    held_.reserve(2 * names.size() * 4);
+  }
 
   int table_for(const std::string& combo) override {
     for (const auto& [key, id] : by_combo_) {
@@ -629,7 +634,7 @@ class RowObjects {
 
 py::dict curve_dict(const std::array<long long, 6>& curve) {
   py::dict out;
-  for (int b = 1; b <= 6; ++b) out[py::int_(b)] = py::int_(curve[b - 1]);
+  for (int b = 1; b <= 6; ++b) set(out.ptr(), py::int_(b).ptr(), py::int_(curve[b - 1]).ptr());
   return out;
 }
 
@@ -809,7 +814,9 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
   py::object basics = constant("_COLOR_TO_BASIC");
   py::dict lands;
   for (const pw::LandShare& share : deck->lands) lands[basics[to_str(share.colour)]] = py::int_(share.count);
-  for (auto item : lands) lands_count += qv::py_int_value(item.second);
+  Py_ssize_t pos = 0;
+  PyObject *land, *count;
+  while (PyDict_Next(lands.ptr(), &pos, &land, &count)) lands_count += PyLong_AsLongLong(count);
   py::object splash = py::none();
   if (deck->has_splash) {
     py::list cards(deck->splash_cards.size());
@@ -826,22 +833,16 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
     splash = record;
   }
 
-  py::dict out;
-  set(out.ptr(), K.colors, to_str(deck->colors));
-  set(out.ptr(), K.main, main);
-  set(out.ptr(), K.lands, lands);
-  set(out.ptr(), K.side, side);
-  set(out.ptr(), K.main_count, py::int_(main_count));
-  set(out.ptr(), K.lands_count, py::int_(lands_count));
-  set(out.ptr(), K.side_count, py::int_(side_count));
-  set(out.ptr(), K.score, py::float_(deck->score));
-  set(out.ptr(), K.curve, curve_dict(deck->curve));
-  set(out.ptr(), K.creature_count, py::int_(deck->creature_count));
-  set(out.ptr(), K.interaction_count, py::int_(deck->interaction_count));
-  set(out.ptr(), K.notes, str_list(deck->notes));
-  set(out.ptr(), K.archetype_aware, aware ? Py_True : Py_False);
-  set(out.ptr(), K.splash, splash);
-  return out;
+  static const DictShape shape{{K.colors},     {K.main},           {K.lands},
+                               {K.side},       {K.main_count},     {K.lands_count},
+                               {K.side_count}, {K.score},          {K.curve},
+                               {K.creature_count}, {K.interaction_count}, {K.notes},
+                               {K.archetype_aware}, {K.splash}};
+  return shape.make({to_str(deck->colors).ptr(), main.ptr(), lands.ptr(), side.ptr(),
+                     py::int_(main_count).ptr(), py::int_(lands_count).ptr(), py::int_(side_count).ptr(),
+                     py::float_(deck->score).ptr(), curve_dict(deck->curve).ptr(),
+                     py::int_(deck->creature_count).ptr(), py::int_(deck->interaction_count).ptr(),
+                     str_list(deck->notes).ptr(), aware ? Py_True : Py_False, splash.ptr()});
 }
 
 // ---------------------------------------------------------------------------
