@@ -30,14 +30,15 @@ uint32_t colour_bits(std::string_view letters) {
 void playable_by_mask(const Pool& pool, const Rows& cards, const std::vector<uint32_t>& masks,
                       const std::string& combo, Rows& playable) {
   uint32_t combo_mask = colour_bits(combo);
-  playable.clear();
-  playable.reserve(cards.size());
+  playable.resize(cards.size());
+  size_t n = 0;
   for (size_t i = 0; i < cards.size(); ++i) {
     bool fits = (masks[i] & kOtherLetter)
                     ? pool[cards[i].card].colors.find_first_not_of(combo) == std::string_view::npos
                     : (masks[i] & ~combo_mask) == 0;
-    if (fits) playable.push_back(cards[i]);
+    if (fits) playable[n++] = cards[i];
   }
+  playable.resize(n);
 }
 
 std::vector<uint32_t> masks_of(const Pool& pool, const Rows& cards) {

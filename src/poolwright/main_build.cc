@@ -77,12 +77,18 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
 
   // Shelf k holds bucket k / 2 + 1, creatures at even k; each shelf best
   // first. A counting pass lays the shelves out in one list.
+  std::vector<int>& card_shelf = scratch.card_shelf;
+  if (card_shelf.size() != pool.size()) {
+    card_shelf.resize(pool.size());
+    for (size_t c = 0; c < pool.size(); ++c) {
+      card_shelf[c] = (bucket_of(pool[c].cmc) - 1) * 2 + (pool[c].is_creature ? 0 : 1);
+    }
+  }
   std::vector<int>& shelf_of = scratch.shelf_of;
   shelf_of.resize(playable.size());
   std::array<long long, 13> start{};
   for (size_t i = 0; i < playable.size(); ++i) {
-    const CardFacts& card = pool[playable[i].card];
-    shelf_of[i] = (bucket_of(card.cmc) - 1) * 2 + (card.is_creature ? 0 : 1);
+    shelf_of[i] = card_shelf[playable[i].card];
     start[shelf_of[i] + 1] += 1;
   }
   for (int k = 1; k <= 12; ++k) start[k] += start[k - 1];
@@ -134,7 +140,7 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
     }
   }
 
-  auto is_creature = [&](const PoolRow& r) { return pool[r.card].is_creature; };
+  auto is_creature = [&](const PoolRow& r) { return card_shelf[r.card] % 2 == 0; };
   build.creature_count = std::count_if(build.picks.begin(), build.picks.end(), is_creature);
 
   if (build.creature_count < rules.min_creatures) {
@@ -160,7 +166,7 @@ void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& r
     }
   }
 
-  for (const PoolRow& row : build.picks) build.curve[bucket_of(pool[row.card].cmc) - 1] += 1;
+  for (const PoolRow& row : build.picks) build.curve[card_shelf[row.card] / 2] += 1;
 }
 
 namespace {

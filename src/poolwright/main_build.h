@@ -44,8 +44,9 @@ struct Slots {
 };
 
 // Working lists of a build, kept between the builds of one colour choice so
-// that trying every colour allocates once.
+// that trying every colour allocates once. One scratch serves one pool.
 struct BuildScratch {
+  std::vector<int> card_shelf;  // per card of the pool: its bucket and kind
   std::vector<int> shelf_of;
   Rows shelved;
   Rows remaining;
