@@ -274,6 +274,10 @@ class Texts {
  public:
   std::string_view view(PyObject* o) {
     if (!PyUnicode_Check(o)) return keep(py::str(o));
+    // An ASCII text is its own UTF-8 form.
+    if (PyUnicode_IS_COMPACT_ASCII(o)) {
+      return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o))};
+    }
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(o, &size);
     if (!data) throw py::error_already_set();
