@@ -195,6 +195,30 @@ TEST(PickBestCombo, EqualScoresKeepTheEarlierColourChoice) {
   EXPECT_EQ(best->combo, "W");  // WU, WB, WR and WG score the same
 }
 
+// Playable rows are counted from the pool's colour sets: a colourless card
+// counts for every choice, a gold card for its pair only, and a colour letter
+// outside W, U, B, R, G only where the choice spells it.
+TEST(PickBestCombo, PoolDepthCountsEveryColourSetTheChoiceAllows) {
+  struct Case {
+    std::vector<std::string> combos;
+    std::string winner;  // empty: no choice is deep enough
+  };
+  const Case cases[] = {{{"W", "U", "WU"}, "WU"}, {{"W", "U"}, ""}, {{"WX", "WU"}, "WX"}, {{"X"}, ""}};
+  for (const Case& c : cases) {
+    TestPool t;
+    t.add_many(6, {.name = "White", .colors = "W"});
+    t.add_many(6, {.name = "Blue", .colors = "U"});
+    t.add_many(3, {.name = "Gold", .colors = "WU"});
+    t.add_many(3, {.name = "Relic", .colors = ""});
+    t.add_many(9, {.name = "Odd", .colors = "WX"});
+    DeckRules rules;
+    rules.color_combos = c.combos;
+    NoArchetypes none;
+    auto best = pick_best_combo(t.pool(), t.rows(), none, rules);
+    EXPECT_EQ(best ? best->combo : "", c.winner) << c.combos.front();
+  }
+}
+
 TEST(PickBestCombo, PairRatingsRerateThePairsPool) {
   TestPool t;
   t.add_many(10, {.name = "White", .wr = 0.55, .colors = "W"});
