@@ -42,20 +42,8 @@ void number_cards(Pool& pool) {
       [](CardFacts& c, int id) { c.name_id = id; });
 }
 
-int cid_count(const Pool& pool) {
-  int n = 0;
-  for (const CardFacts& c : pool) n = std::max(n, c.cid_id + 1);
-  return n;
-}
-
-int name_count(const Pool& pool) {
-  int n = 0;
-  for (const CardFacts& c : pool) n = std::max(n, c.name_id + 1);
-  return n;
-}
-
 Rows rows_of(const Pool& pool) {
-  std::vector<int> first_of_cid(cid_count(pool), -1);
+  std::vector<int> first_of_cid(pool.size(), -1);
   Rows rows;
   rows.reserve(pool.size());
   for (int i = 0; i < static_cast<int>(pool.size()); ++i) {

@@ -42,9 +42,8 @@ using Rows = std::vector<PoolRow>;
 // and mark them by number. Every pool is numbered before use.
 void number_cards(Pool& pool);
 
-// One past the highest cid_id / name_id of the pool.
-int cid_count(const Pool& pool);
-int name_count(const Pool& pool);
+// Numbered ids and names are below the pool's size, so a list of the pool's
+// size can be indexed by them.
 
 // The set-wide rows of a whole pool; copies of one card are equal rows.
 Rows rows_of(const Pool& pool);
