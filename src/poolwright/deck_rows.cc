@@ -40,32 +40,32 @@ void sort_by_name(std::vector<TextLine>& lines) {
 }  // namespace
 
 std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
-  // Rows in the order their names first appear, each with its list key.
-  struct Counted {
-    DeckRow row;
-    ListKey key;
-  };
-  std::vector<Counted> counted;
-  counted.reserve(picks.size());
+  std::vector<DeckRow> rows;
+  rows.reserve(picks.size());
   std::vector<int> row_of_name(pool.size(), -1);  // name ids are below the pool's size
   for (const PoolRow& pick : picks) {
     int& at = row_of_name[pool[pick.card].name_id];
     if (at < 0) {
-      at = static_cast<int>(counted.size());
-      counted.push_back({{pick, 1}, {}});
+      at = static_cast<int>(rows.size());
+      rows.push_back({pick, 1});
     } else {
-      counted[at].row.kept = pick;
-      counted[at].row.count += 1;
+      rows[at].kept = pick;
+      rows[at].count += 1;
     }
   }
-  stable_sort_short(counted.begin(), counted.end(),
-                   [](const Counted& a, const Counted& b) { return a.row.count > b.row.count; });
-  for (Counted& c : counted) c.key = list_key(pool, c.row);
-  stable_sort_short(counted.begin(), counted.end(),
-                   [](const Counted& a, const Counted& b) { return before(a.key, b.key); });
+  stable_sort_short(rows.begin(), rows.end(),
+                   [](const DeckRow& a, const DeckRow& b) { return a.count > b.count; });
+  std::vector<ListKey> keys;
+  keys.reserve(rows.size());
+  std::vector<size_t> order(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    keys.push_back(list_key(pool, rows[i]));
+    order[i] = i;
+  }
+  stable_sort_short(order.begin(), order.end(), [&](size_t a, size_t b) { return before(keys[a], keys[b]); });
   std::vector<DeckRow> listed;
-  listed.reserve(counted.size());
-  for (const Counted& c : counted) listed.push_back(c.row);
+  listed.reserve(rows.size());
+  for (size_t i : order) listed.push_back(rows[i]);
   return listed;
 }
 
