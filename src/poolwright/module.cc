@@ -131,6 +131,17 @@ class FieldReader {
     return values;
   }
 
+  // The values with a reference each, taken before any of them is looked at
+  // (a value's own methods could change the dictionary); null when missing.
+  std::array<py::object, N> read_held(PyObject* d) {
+    Values values = read(d);
+    std::array<py::object, N> held;
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i]) held[i] = py::reinterpret_borrow<py::object>(values[i]);
+    }
+    return held;
+  }
+
  private:
   // One pass over the entries; returns how many keys it did not meet.
   size_t match_by_identity(PyObject* d, Values& values) const {
@@ -546,8 +557,9 @@ class PyArchetypes : public pw::ArchetypeSource {
     PyObject* arch = record_or_null(cards ? get(cards, name) : nullptr, "a ratings row");
     if (!arch) return l;
     auto [gih_wr, n] = row_fields_.read(arch);
+    // Both values are held before either is looked at.
     if (gih_wr) l.gih_wr = hold(gih_wr);
-    if (truthy(n)) l.n_games = hold(n);
+    if (n && truthy(hold(n))) l.n_games = n;
     l.entry.has_wr = gih_wr && gih_wr != Py_None;
     if (l.entry.has_wr) l.entry.wr = number_or_zero(gih_wr);
     l.entry.n_games = number_or_zero(l.n_games);
@@ -657,6 +669,7 @@ std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards
   FieldReader<6> record_fields{{K.name, K.is_land, K.cmc, K.mana_cost, K.colors, K.is_creature}};
   FieldReader<4> rating_fields{{K.gih_wr, K.iwd, K.stars, K.rarity}};
   auto held = [](PyObject* v) { return py::reinterpret_borrow<py::object>(v); };
+  auto held_or_null = [](PyObject* v) { return v ? py::reinterpret_borrow<py::object>(v) : py::object(); };
   auto set_or_zero = [&](PyObject* v) { return held(truthy(v) ? v : zero()); };
   auto or_none = [&](PyObject* v) { return held(v ? v : Py_None); };
   Py_ssize_t n = PyList_GET_SIZE(picks);
@@ -668,16 +681,17 @@ std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards
     py::object record = py::reinterpret_steal<py::object>(found);
     PyObject* rec = record_or_null(record.ptr(), "a card record");
     if (!rec) continue;
-    auto [name, is_land, cmc, cost, colors, is_creature] = record_fields.read(rec);
-    if (!truthy(name) || truthy(is_land)) continue;
-    PyObject* rating = record_or_null(get(ratings_cards, name), "a ratings row");
-    FieldReader<4>::Values row{};
-    if (rating) row = rating_fields.read(rating);
-    auto [gih_wr, iwd, stars, rarity] = row;
-    out.push_back(ResolvedPick{cid, held(name), record, set_or_zero(gih_wr), set_or_zero(iwd),
-                               or_none(stars), or_none(rarity), upper_colors(colors),
-                               held(cmc ? cmc : zero()), cost ? held(cost) : py::str(""),
-                               held(is_creature ? is_creature : Py_False)});
+    auto [name, is_land, cmc, cost, colors, is_creature] = record_fields.read_held(rec);
+    if (!truthy(name.ptr()) || truthy(is_land.ptr())) continue;
+    py::object rating = held_or_null(get(ratings_cards, name.ptr()));
+    if (!record_or_null(rating.ptr(), "a ratings row")) rating = py::object();
+    std::array<py::object, 4> row;
+    if (rating) row = rating_fields.read_held(rating.ptr());
+    auto& [gih_wr, iwd, stars, rarity] = row;
+    out.push_back(ResolvedPick{cid, name, record, set_or_zero(gih_wr.ptr()), set_or_zero(iwd.ptr()),
+                               or_none(stars.ptr()), or_none(rarity.ptr()), upper_colors(colors.ptr()),
+                               cmc ? cmc : held(zero()), cost ? cost : py::str(""),
+                               is_creature ? is_creature : held(Py_False)});
   }
   return out;
 }
