@@ -247,6 +247,9 @@ long long whole_or_zero(PyObject* o) {
 }
 
 std::string text_of(PyObject* o) {
+  if (PyUnicode_Check(o) && PyUnicode_IS_COMPACT_ASCII(o)) {
+    return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o))};
+  }
   if (PyUnicode_Check(o)) return qv::utf8(o);
   return qv::utf8(py::str(o));
 }
@@ -358,15 +361,17 @@ py::object constant(const char* name) {
   return py::reinterpret_steal<py::object>(v);
 }
 
-long long int_constant(const char* name) {
-  py::object v = constant(name);
-  if (PyLong_CheckExact(v.ptr())) {
-    long long n = PyLong_AsLongLong(v.ptr());
+// int(v) as a C++ integer; a whole number is read without a conversion.
+long long int_value(PyObject* v) {
+  if (PyLong_CheckExact(v)) {
+    long long n = PyLong_AsLongLong(v);
     if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
     return n;
   }
   return qv::py_int_value(v);
 }
+
+long long int_constant(const char* name) { return int_value(constant(name).ptr()); }
 
 double float_constant(const char* name) {
   double v = PyFloat_AsDouble(constant(name).ptr());
@@ -386,7 +391,7 @@ pw::DeckRules read_rules() {
   Py_ssize_t pos = 0;
   PyObject *bucket, *count;
   while (PyDict_Next(curve.ptr(), &pos, &bucket, &count)) {
-    rules.curve_target.push_back({qv::py_int_value(bucket), qv::py_int_value(count)});
+    rules.curve_target.push_back({int_value(bucket), int_value(count)});
   }
   rules.curve_total = int_constant("_CURVE_TOTAL");
   rules.target_creatures = int_constant("_TARGET_CREATURES");
