@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/py_round.h"
+#include "common/py_sum.h"
 #include "poolwright/wr_order.h"
 
 namespace poolwright {
@@ -175,9 +176,9 @@ namespace {
 template <typename CountAt>
 double score_with(double wr_sum, CountAt count_at, long long creature_count, long long pool_size,
                   const DeckRules& rules, const std::vector<double>& expected) {
-  double curve_dist = 0.0;
-  for (size_t i = 0; i < expected.size(); ++i) curve_dist += std::pow(count_at(i) - expected[i], 2.0);
-  double curve_factor = std::max(0.7, 1.0 - curve_dist / 25.0);
+  qv::PySum curve_dist(rules.compensated_sum);
+  for (size_t i = 0; i < expected.size(); ++i) curve_dist.add(std::pow(count_at(i) - expected[i], 2.0));
+  double curve_factor = std::max(0.7, 1.0 - curve_dist.value() / 25.0);
   double creature_factor =
       creature_count >= rules.min_creatures
           ? 1.0
@@ -191,21 +192,21 @@ double score_with(double wr_sum, CountAt count_at, long long creature_count, lon
 
 double score_build(const ScoredBuild& build, long long pool_size, const DeckRules& rules) {
   if (build.wrs.empty()) return -1.0;
-  double wr_sum = 0.0;
-  for (double wr : build.wrs) wr_sum += wr;
+  qv::PySum wr_sum(rules.compensated_sum);
+  for (double wr : build.wrs) wr_sum.add(wr);
   auto count_at = [&](size_t i) { return i < build.curve_counts.size() ? build.curve_counts[i] : 0.0; };
-  return score_with(wr_sum, count_at, build.creature_count, pool_size, rules, Slots(rules).expected);
+  return score_with(wr_sum.value(), count_at, build.creature_count, pool_size, rules, Slots(rules).expected);
 }
 
 double score_build(const Build& build, long long pool_size, const DeckRules& rules, const Slots& slots) {
   if (build.picks.empty()) return -1.0;
-  double wr_sum = 0.0;
-  for (const PoolRow& row : build.picks) wr_sum += row.wr;
+  qv::PySum wr_sum(rules.compensated_sum);
+  for (const PoolRow& row : build.picks) wr_sum.add(row.wr);
   auto count_at = [&](size_t i) {
     long long bucket = rules.curve_target[i].bucket;
     return bucket >= 1 && bucket <= 6 ? static_cast<double>(build.curve[bucket - 1]) : 0.0;
   };
-  return score_with(wr_sum, count_at, build.creature_count, pool_size, rules, slots.expected);
+  return score_with(wr_sum.value(), count_at, build.creature_count, pool_size, rules, slots.expected);
 }
 
 }  // namespace poolwright

@@ -402,6 +402,8 @@ pw::DeckRules read_rules() {
   rules.interaction_max_cmc = int_constant("_INTERACTION_MAX_CMC");
   rules.max_splash_cards = int_constant("MAX_SPLASH_CARDS");
   rules.splash_cost_per_card = float_constant("SPLASH_COST_PER_CARD");
+  // sum() adds floats with compensation from CPython 3.12 on.
+  rules.compensated_sum = PY_VERSION_HEX >= 0x030C0000;
   if (rules.curve_total == 0 || rules.target_spells == 0 || rules.min_creatures == 0) {
     raise_zero_division();
   }
