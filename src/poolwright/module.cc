@@ -512,8 +512,8 @@ struct Looked {
   PyObject* n_games = nullptr;  // nullptr when unset
 };
 
-// The caller's ArchetypeRatings map as the core's source. Borrows the tables:
-// the caller holds them for the whole call.
+// The caller's ArchetypeRatings map as the core's source. Holds every table,
+// row value and odd row that it reads for the whole call.
 class PyArchetypes : public pw::ArchetypeSource {
  public:
   // `key_of_card`: cards with one key share their entries (copies of a card).
@@ -522,6 +522,7 @@ class PyArchetypes : public pw::ArchetypeSource {
     // Room for every colour choice, so that the tables are laid out once.
     by_combo_.reserve(16);
     tables_.reserve(16);
+    looked_.reserve(16 * names.size());
     held_.reserve(2 * names.size() * 4);
   }
 
@@ -539,10 +540,11 @@ class PyArchetypes : public pw::ArchetypeSource {
   int add_table(PyObject* table) {
     if (!truthy(table)) return -1;
     if (!PyDict_Check(table)) raise_wrong_type("archetype_data", "a dictionary or None", table);
-    Table t;
-    t.cards = record_or_null(get(table, K.cards), "the cards of a ratings table");
-    t.looked.resize(names_.size());
-    tables_.push_back(std::move(t));
+    hold(table);
+    PyObject* cards = get(table, K.cards);
+    if (cards) hold(cards);
+    tables_.push_back({record_or_null(cards, "the cards of a ratings table"), looked_.size()});
+    looked_.resize(looked_.size() + names_.size());
     return static_cast<int>(tables_.size() - 1);
   }
 
@@ -552,7 +554,7 @@ class PyArchetypes : public pw::ArchetypeSource {
 
   const Looked& looked(int table, int card) {
     int key = same_as_.empty() ? card : same_as_[card];
-    Looked& l = tables_[table].looked[key];
+    Looked& l = looked_[tables_[table].first_looked + key];
     if (l.done) return l;
     l.done = true;
     PyObject* name = names_[card];
@@ -561,7 +563,9 @@ class PyArchetypes : public pw::ArchetypeSource {
       throw py::error_already_set();
     }
     PyObject* cards = tables_[table].cards;
-    PyObject* arch = record_or_null(cards ? get(cards, name) : nullptr, "a ratings row");
+    PyObject* found = cards ? get(cards, name) : nullptr;
+    if (found && !PyDict_CheckExact(found)) hold(found);  // its truth test may run code
+    PyObject* arch = record_or_null(found, "a ratings row");
     if (!arch) return l;
     auto [gih_wr, n] = row_fields_.read(arch);
     // Both values are held before either is looked at.
@@ -588,13 +592,14 @@ class PyArchetypes : public pw::ArchetypeSource {
 
   struct Table {
     PyObject* cards = nullptr;  // nullptr: no "cards" entry
-    std::vector<Looked> looked;
+    size_t first_looked = 0;    // the table's entries in looked_, one per card key
   };
   PyObject* ratings_;
   const std::vector<PyObject*>& names_;
   const std::vector<int>& same_as_;
   std::vector<std::pair<std::string, int>> by_combo_;
   std::vector<Table> tables_;
+  std::vector<Looked> looked_;
   std::vector<py::object> held_;
   FieldReader<2> row_fields_{{K.gih_wr, K.n_games}};
 };
