@@ -41,7 +41,8 @@ void sort_by_name(std::vector<TextLine>& lines) {
 
 std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
   std::vector<DeckRow> rows;
-  std::vector<int> row_of_name(name_count(pool), -1);
+  rows.reserve(picks.size());
+  std::vector<int> row_of_name(pool.size(), -1);  // name ids are below the pool's size
   for (const PoolRow& pick : picks) {
     int& at = row_of_name[pool[pick.card].name_id];
     if (at < 0) {
@@ -55,6 +56,7 @@ std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
   stable_sort_short(rows.begin(), rows.end(),
                    [](const DeckRow& a, const DeckRow& b) { return a.count > b.count; });
   std::vector<ListKey> keys;
+  keys.reserve(rows.size());
   std::vector<size_t> order(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     keys.push_back(list_key(pool, rows[i]));

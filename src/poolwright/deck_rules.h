@@ -30,6 +30,10 @@ struct DeckRules {
   long long interaction_max_cmc = 4;
   long long max_splash_cards = 2;
   double splash_cost_per_card = 0.03;
+  // Whether sums of win rates and curve distances add floats with the
+  // compensation of the interpreter's sum() (CPython 3.12 on) or one after
+  // the other; the binding passes what the running interpreter does.
+  bool compensated_sum = true;
 };
 
 // Mana-value bucket 1 to 6 of a whole-number mana value.

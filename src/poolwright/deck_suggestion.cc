@@ -39,7 +39,7 @@ std::optional<DeckSuggestion> suggest_deck(const Pool& pool, ArchetypeSource& so
   deck.lands = build_mana_base(deck.colors, pool, main, splash_letters, rules);
   deck.main = aggregate_by_name(pool, main);
 
-  std::vector<char> in_main(name_count(pool), 0);
+  std::vector<char> in_main(pool.size(), 0);
   for (const DeckRow& r : deck.main) in_main[pool[r.kept.card].name_id] = 1;
   Rows side;
   for (const PoolRow& row : cards) {

@@ -13,12 +13,25 @@
 
 namespace poolwright {
 
+// What a note of a build says: a bucket short of cards, or a creature swapped
+// in for a weak non-creature.
+struct BuildNote {
+  bool swap = false;
+  long long bucket = 0;   // a short bucket
+  long long missing = 0;
+  PoolRow drop, add;      // a swap
+};
+
 struct Build {
   Rows picks;
   std::array<long long, 6> curve{};  // buckets 1 to 6
   long long creature_count = 0;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes;    // the texts of `made`, once written
+  std::vector<BuildNote> made;       // the notes in the order made
 };
+
+// Writes the texts of the build's notes.
+void write_notes(const Pool& pool, Build& build);
 
 // The slots per bucket that every build of one call shares, derived from the
 // curve target by scale_curve.
@@ -30,8 +43,23 @@ struct Slots {
   explicit Slots(const DeckRules& rules);
 };
 
+// Working lists of a build, kept between the builds of one colour choice so
+// that trying every colour allocates once. One scratch serves one pool.
+struct BuildScratch {
+  std::vector<int> card_shelf;  // per card of the pool: its bucket and kind
+  std::vector<int> shelf_of;
+  Rows shelved;
+  Rows remaining;
+  Rows spare;
+  std::vector<char> chosen;
+};
+
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules);
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots);
+// The same build into `build`, whose lists are cleared first and reused. Its
+// notes are left unwritten: the colour choice writes those of the winner only.
+void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots,
+                      BuildScratch& scratch, Build& build);
 
 // What the score reads of a build: the win rates of its picks, its count per
 // slot of the curve target (in that order), and its creature count.

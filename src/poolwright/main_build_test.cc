@@ -176,6 +176,33 @@ TEST(ScoreBuild, FactorsForFewCreaturesAndThinPool) {
   }
 }
 
+// The score adds its win rates and its curve distances as the interpreter's
+// sum() does: one after the other before CPython 3.12, compensated from 3.12
+// on. Expected values are what each interpreter gives.
+TEST(ScoreBuild, SumsAsTheRunningInterpreterDoes) {
+  struct Case {
+    bool compensated;
+    double wr_sum;      // sum() of ten 0.1 win rates
+    double curve_dist;  // sum() of the squared curve distances below
+  };
+  const Case cases[] = {{false, 0.9999999999999999, 6.485822306238187},
+                        {true, 1.0, 6.485822306238186}};
+  for (const Case& c : cases) {
+    DeckRules rules;
+    rules.compensated_sum = c.compensated;
+    ScoredBuild far_curve;  // the curve factor is held at its floor of 0.7
+    far_curve.wrs = std::vector<double>(10, 0.1);
+    far_curve.curve_counts = {0, 0, 0, 0, 0, 0};
+    far_curve.creature_count = 15;
+    EXPECT_EQ(score_build(far_curve, 25, rules), c.wr_sum * 0.7) << c.compensated;
+    ScoredBuild near_curve;
+    near_curve.wrs = {1.0};
+    near_curve.curve_counts = {0, 5, 6, 3, 3, 1};
+    near_curve.creature_count = 15;
+    EXPECT_EQ(score_build(near_curve, 25, rules), 1.0 - c.curve_dist / 25.0) << c.compensated;
+  }
+}
+
 TEST(PickBestCombo, NeedsEighteenPlayableCards) {
   for (int size : {17, 18}) {
     TestPool t;
@@ -193,6 +220,30 @@ TEST(PickBestCombo, EqualScoresKeepTheEarlierColourChoice) {
   auto best = pick_best_combo(t.pool(), t.rows(), none, DeckRules{});
   ASSERT_TRUE(best);
   EXPECT_EQ(best->combo, "W");  // WU, WB, WR and WG score the same
+}
+
+// Playable rows are counted from the pool's colour sets: a colourless card
+// counts for every choice, a gold card for its pair only, and a colour letter
+// outside W, U, B, R, G only where the choice spells it.
+TEST(PickBestCombo, PoolDepthCountsEveryColourSetTheChoiceAllows) {
+  struct Case {
+    std::vector<std::string> combos;
+    std::string winner;  // empty: no choice is deep enough
+  };
+  const Case cases[] = {{{"W", "U", "WU"}, "WU"}, {{"W", "U"}, ""}, {{"WX", "WU"}, "WX"}, {{"X"}, ""}};
+  for (const Case& c : cases) {
+    TestPool t;
+    t.add_many(6, {.name = "White", .colors = "W"});
+    t.add_many(6, {.name = "Blue", .colors = "U"});
+    t.add_many(3, {.name = "Gold", .colors = "WU"});
+    t.add_many(3, {.name = "Relic", .colors = ""});
+    t.add_many(9, {.name = "Odd", .colors = "WX"});
+    DeckRules rules;
+    rules.color_combos = c.combos;
+    NoArchetypes none;
+    auto best = pick_best_combo(t.pool(), t.rows(), none, rules);
+    EXPECT_EQ(best ? best->combo : "", c.winner) << c.combos.front();
+  }
 }
 
 TEST(PickBestCombo, PairRatingsRerateThePairsPool) {

@@ -8,6 +8,7 @@
 // of None reach the result as they were stored.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <climits>
 #include <optional>
 #include <string>
@@ -107,32 +108,83 @@ PyObject* need(PyObject* d, PyObject* key) {
   return v;
 }
 
-// Keys of decoded JSON documents: rows of one document share their key
-// objects, so a lookup with the row's own key object matches by identity
-// instead of comparing texts. Learns that object from the first row that has
-// the key.
-class LearnedKey {
+// Reads a few keys of small dictionaries, as d.get(key) would find them. Rows
+// of one document share their key objects (the interpreter's literals are
+// interned, a decoded JSON document reuses each key), so the reader learns
+// the document's own key object by its text once and then matches keys by
+// identity. A dictionary not much larger than the keys wanted is read in one
+// pass over its entries; in a larger one each key is looked up.
+template <size_t N>
+class FieldReader {
  public:
-  explicit LearnedKey(PyObject* key) : key_(key) {}
-  PyObject* in(PyObject* row) {
-    if (!learned_) {
-      Py_ssize_t pos = 0;
-      PyObject *k, *v;
-      while (PyDict_Next(row, &pos, &k, &v)) {
-        if (k == key_ || (PyUnicode_CheckExact(k) && PyUnicode_Compare(k, key_) == 0)) {
-          learned_ = py::reinterpret_borrow<py::object>(k);
-          break;
-        }
-      }
-      if (PyErr_Occurred()) throw py::error_already_set();
-      if (!learned_) return key_;
+  using Values = std::array<PyObject*, N>;  // borrowed; nullptr when missing
+
+  explicit FieldReader(const std::array<PyObject*, N>& keys) : keys_(keys) {
+    for (size_t i = 0; i < N; ++i) learned_[i] = py::reinterpret_borrow<py::object>(keys[i]);
+  }
+
+  Values read(PyObject* d) {
+    Values values{};
+    size_t missing = N;
+    if (PyDict_GET_SIZE(d) <= static_cast<Py_ssize_t>(N) + 2) missing = match_by_identity(d, values);
+    if (missing > 0) look_up_rest(d, values);
+    return values;
+  }
+
+  // The values with a reference each, taken before any of them is looked at
+  // (a value's own methods could change the dictionary); null when missing.
+  std::array<py::object, N> read_held(PyObject* d) {
+    Values values = read(d);
+    std::array<py::object, N> held;
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i]) held[i] = py::reinterpret_borrow<py::object>(values[i]);
     }
-    return learned_.ptr();
+    return held;
   }
 
  private:
-  PyObject* key_;
-  py::object learned_;
+  // One pass over the entries; returns how many keys it did not meet.
+  size_t match_by_identity(PyObject* d, Values& values) const {
+    size_t missing = N;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (missing > 0 && PyDict_Next(d, &pos, &k, &v)) {
+      for (size_t i = 0; i < N; ++i) {
+        if (k == learned_[i].ptr() && !values[i]) {
+          values[i] = v;
+          --missing;
+          break;
+        }
+      }
+    }
+    return missing;
+  }
+
+  void look_up_rest(PyObject* d, Values& values) {
+    for (size_t i = 0; i < N; ++i) {
+      if (values[i]) continue;
+      if (!tried_[i]) learn(d, i);
+      values[i] = get(d, learned_[i].ptr());
+    }
+  }
+
+  // The first dictionary read gives the key objects of its document.
+  void learn(PyObject* d, size_t i) {
+    tried_[i] = true;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (PyDict_Next(d, &pos, &k, &v)) {
+      if (PyUnicode_CheckExact(k) && PyUnicode_Compare(k, keys_[i]) == 0) {
+        learned_[i] = py::reinterpret_borrow<py::object>(k);
+        return;
+      }
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+
+  std::array<PyObject*, N> keys_;
+  std::array<py::object, N> learned_;
+  std::array<bool, N> tried_{};
 };
 
 // bool(o), with nothing counting as false; the common values are decided
@@ -144,6 +196,10 @@ bool truthy(PyObject* o) {
   if (PyUnicode_CheckExact(o)) return PyUnicode_GET_LENGTH(o) != 0;
   if (PyDict_CheckExact(o)) return PyDict_GET_SIZE(o) != 0;
   if (PyList_CheckExact(o)) return PyList_GET_SIZE(o) != 0;
+  if (PyLong_CheckExact(o)) {
+    int overflow = 0;
+    return PyLong_AsLongLongAndOverflow(o, &overflow) != 0 || overflow != 0;
+  }
   return qv::is_truthy(o);
 }
 
@@ -159,6 +215,13 @@ double number_or_zero(PyObject* o) {
   if (o && PyFloat_CheckExact(o)) {
     double v = PyFloat_AS_DOUBLE(o);
     return v == 0.0 ? 0.0 : v;
+  }
+  if (o && PyLong_CheckExact(o)) {
+    // Whole numbers that a double holds exactly convert without a call.
+    constexpr long long kExact = 1LL << 53;
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (!overflow && v > -kExact && v < kExact) return static_cast<double>(v);
   }
   if (!truthy(o)) return 0.0;
   double v = PyFloat_AsDouble(o);
@@ -184,6 +247,9 @@ long long whole_or_zero(PyObject* o) {
 }
 
 std::string text_of(PyObject* o) {
+  if (PyUnicode_Check(o) && PyUnicode_IS_COMPACT_ASCII(o)) {
+    return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o))};
+  }
   if (PyUnicode_Check(o)) return qv::utf8(o);
   return qv::utf8(py::str(o));
 }
@@ -222,6 +288,10 @@ class Texts {
  public:
   std::string_view view(PyObject* o) {
     if (!PyUnicode_Check(o)) return keep(py::str(o));
+    // An ASCII text is its own UTF-8 form.
+    if (PyUnicode_IS_COMPACT_ASCII(o)) {
+      return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o))};
+    }
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(o, &size);
     if (!data) throw py::error_already_set();
@@ -291,15 +361,17 @@ py::object constant(const char* name) {
   return py::reinterpret_steal<py::object>(v);
 }
 
-long long int_constant(const char* name) {
-  py::object v = constant(name);
-  if (PyLong_CheckExact(v.ptr())) {
-    long long n = PyLong_AsLongLong(v.ptr());
+// int(v) as a C++ integer; a whole number is read without a conversion.
+long long int_value(PyObject* v) {
+  if (PyLong_CheckExact(v)) {
+    long long n = PyLong_AsLongLong(v);
     if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
     return n;
   }
   return qv::py_int_value(v);
 }
+
+long long int_constant(const char* name) { return int_value(constant(name).ptr()); }
 
 double float_constant(const char* name) {
   double v = PyFloat_AsDouble(constant(name).ptr());
@@ -319,7 +391,7 @@ pw::DeckRules read_rules() {
   Py_ssize_t pos = 0;
   PyObject *bucket, *count;
   while (PyDict_Next(curve.ptr(), &pos, &bucket, &count)) {
-    rules.curve_target.push_back({qv::py_int_value(bucket), qv::py_int_value(count)});
+    rules.curve_target.push_back({int_value(bucket), int_value(count)});
   }
   rules.curve_total = int_constant("_CURVE_TOTAL");
   rules.target_creatures = int_constant("_TARGET_CREATURES");
@@ -330,6 +402,8 @@ pw::DeckRules read_rules() {
   rules.interaction_max_cmc = int_constant("_INTERACTION_MAX_CMC");
   rules.max_splash_cards = int_constant("MAX_SPLASH_CARDS");
   rules.splash_cost_per_card = float_constant("SPLASH_COST_PER_CARD");
+  // sum() adds floats with compensation from CPython 3.12 on.
+  rules.compensated_sum = PY_VERSION_HEX >= 0x030C0000;
   if (rules.curve_total == 0 || rules.target_spells == 0 || rules.min_creatures == 0) {
     raise_zero_division();
   }
@@ -434,17 +508,23 @@ struct RowSet {
 struct Looked {
   bool done = false;
   pw::ArchetypeEntry entry;
-  py::object gih_wr;   // null when the row has none
-  py::object n_games;  // null when unset
+  PyObject* gih_wr = nullptr;   // nullptr when the row has none
+  PyObject* n_games = nullptr;  // nullptr when unset
 };
 
-// The caller's ArchetypeRatings map as the core's source. Borrows the tables:
-// the caller holds them for the whole call.
+// The caller's ArchetypeRatings map as the core's source. Holds every table,
+// row value and odd row that it reads for the whole call.
 class PyArchetypes : public pw::ArchetypeSource {
  public:
   // `key_of_card`: cards with one key share their entries (copies of a card).
   PyArchetypes(PyObject* ratings, const std::vector<PyObject*>& names, const std::vector<int>& key_of_card)
-      : ratings_(ratings), names_(names), same_as_(key_of_card) {}
+      : ratings_(ratings), names_(names), same_as_(key_of_card) {
+    // Room for every colour choice, so that the tables are laid out once.
+    by_combo_.reserve(16);
+    tables_.reserve(16);
+    looked_.reserve(16 * names.size());
+    held_.reserve(2 * names.size() * 4);
+  }
 
   int table_for(const std::string& combo) override {
     for (const auto& [key, id] : by_combo_) {
@@ -460,10 +540,11 @@ class PyArchetypes : public pw::ArchetypeSource {
   int add_table(PyObject* table) {
     if (!truthy(table)) return -1;
     if (!PyDict_Check(table)) raise_wrong_type("archetype_data", "a dictionary or None", table);
-    Table t;
-    t.cards = record_or_null(get(table, K.cards), "the cards of a ratings table");
-    t.looked.resize(names_.size());
-    tables_.push_back(std::move(t));
+    hold(table);
+    PyObject* cards = get(table, K.cards);
+    if (cards) hold(cards);
+    tables_.push_back({record_or_null(cards, "the cards of a ratings table"), looked_.size()});
+    looked_.resize(looked_.size() + names_.size());
     return static_cast<int>(tables_.size() - 1);
   }
 
@@ -473,7 +554,7 @@ class PyArchetypes : public pw::ArchetypeSource {
 
   const Looked& looked(int table, int card) {
     int key = same_as_.empty() ? card : same_as_[card];
-    Looked& l = tables_[table].looked[key];
+    Looked& l = looked_[tables_[table].first_looked + key];
     if (l.done) return l;
     l.done = true;
     PyObject* name = names_[card];
@@ -482,41 +563,55 @@ class PyArchetypes : public pw::ArchetypeSource {
       throw py::error_already_set();
     }
     PyObject* cards = tables_[table].cards;
-    PyObject* arch = record_or_null(cards ? get(cards, name) : nullptr, "a ratings row");
+    PyObject* found = cards ? get(cards, name) : nullptr;
+    if (found && !PyDict_CheckExact(found)) hold(found);  // its truth test may run code
+    PyObject* arch = record_or_null(found, "a ratings row");
     if (!arch) return l;
-    PyObject* gih_wr = get(arch, gih_wr_key_.in(arch));
-    PyObject* n = get(arch, n_games_key_.in(arch));
-    if (gih_wr) l.gih_wr = py::reinterpret_borrow<py::object>(gih_wr);
-    if (truthy(n)) l.n_games = py::reinterpret_borrow<py::object>(n);
+    auto [gih_wr, n] = row_fields_.read(arch);
+    // Both values are held before either is looked at.
+    if (gih_wr) l.gih_wr = hold(gih_wr);
+    if (n && truthy(hold(n))) l.n_games = n;
     l.entry.has_wr = gih_wr && gih_wr != Py_None;
     if (l.entry.has_wr) l.entry.wr = number_or_zero(gih_wr);
-    l.entry.n_games = number_or_zero(l.n_games.ptr());
+    l.entry.n_games = number_or_zero(l.n_games);
     return l;
   }
 
   // The win-rate object a re-rated row plays with.
   PyObject* wr_object(int table, int card, PyObject* own_wr) {
     const Looked& l = looked(table, card);
-    return pw::trusted(l.entry) ? l.gih_wr.ptr() : own_wr;
+    return pw::trusted(l.entry) ? l.gih_wr : own_wr;
   }
 
  private:
+  // Keeps a value of a table alive for the whole call, whatever happens to the table.
+  PyObject* hold(PyObject* value) {
+    held_.push_back(py::reinterpret_borrow<py::object>(value));
+    return value;
+  }
+
   struct Table {
     PyObject* cards = nullptr;  // nullptr: no "cards" entry
-    std::vector<Looked> looked;
+    size_t first_looked = 0;    // the table's entries in looked_, one per card key
   };
   PyObject* ratings_;
   const std::vector<PyObject*>& names_;
   const std::vector<int>& same_as_;
   std::vector<std::pair<std::string, int>> by_combo_;
   std::vector<Table> tables_;
-  LearnedKey gih_wr_key_{K.gih_wr};
-  LearnedKey n_games_key_{K.n_games};
+  std::vector<Looked> looked_;
+  std::vector<py::object> held_;
+  FieldReader<2> row_fields_{{K.gih_wr, K.n_games}};
 };
 
 PyObject* zero() {
   static PyObject* z = PyLong_FromLong(0);
   return z;
+}
+
+PyObject* one() {
+  static PyObject* o = PyLong_FromLong(1);
+  return o;
 }
 
 // {**row, "wr": ..., "wr_archetype": ..., "wr_aggregate": ..., "n_games_archetype": ...}
@@ -525,10 +620,10 @@ py::object rerated_copy(PyObject* row, const Looked& l) {
   py::object copy = py::reinterpret_steal<py::object>(PyDict_Copy(row));
   if (!copy) throw py::error_already_set();
   bool trusted = pw::trusted(l.entry);
-  if (trusted) set(copy.ptr(), K.wr, l.gih_wr.ptr());
-  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr.ptr() : Py_None);
+  if (trusted) set(copy.ptr(), K.wr, l.gih_wr);
+  set(copy.ptr(), K.wr_archetype, trusted ? l.gih_wr : Py_None);
   set(copy.ptr(), K.wr_aggregate, own_wr);
-  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games.ptr() : zero());
+  set(copy.ptr(), K.n_games_archetype, l.n_games ? l.n_games : zero());
   return copy;
 }
 
@@ -567,22 +662,28 @@ class RowObjects {
 
 py::dict curve_dict(const std::array<long long, 6>& curve) {
   py::dict out;
-  for (int b = 1; b <= 6; ++b) out[py::int_(b)] = py::int_(curve[b - 1]);
+  for (int b = 1; b <= 6; ++b) set(out.ptr(), py::int_(b).ptr(), py::int_(curve[b - 1]).ptr());
   return out;
 }
 
 // ---------------------------------------------------------------------------
 // Picks resolved through the card index
 
-// One resolved pick: the values a PoolCard holds, as stored.
+// One resolved pick: the values a PoolCard holds, as stored, and its record's
+// creature flag as stored.
 struct ResolvedPick {
-  py::object cid, name, info, wr, iwd, stars, rarity, colors, cmc, mana_cost;
+  py::object cid, name, info, wr, iwd, stars, rarity, colors, cmc, mana_cost, is_creature;
 };
 
 std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards) {
   py::object lookup_local = constant("lookup_local");
   std::vector<ResolvedPick> out;
-  LearnedKey gih_wr{K.gih_wr}, iwd{K.iwd}, stars{K.stars}, rarity{K.rarity};
+  FieldReader<6> record_fields{{K.name, K.is_land, K.cmc, K.mana_cost, K.colors, K.is_creature}};
+  FieldReader<4> rating_fields{{K.gih_wr, K.iwd, K.stars, K.rarity}};
+  auto held = [](PyObject* v) { return py::reinterpret_borrow<py::object>(v); };
+  auto held_or_null = [](PyObject* v) { return v ? py::reinterpret_borrow<py::object>(v) : py::object(); };
+  auto set_or_zero = [&](PyObject* v) { return held(truthy(v) ? v : zero()); };
+  auto or_none = [&](PyObject* v) { return held(v ? v : Py_None); };
   Py_ssize_t n = PyList_GET_SIZE(picks);
   out.reserve(n);
   for (Py_ssize_t i = 0; i < n; ++i) {
@@ -592,22 +693,17 @@ std::vector<ResolvedPick> resolve_picks(PyObject* picks, PyObject* ratings_cards
     py::object record = py::reinterpret_steal<py::object>(found);
     PyObject* rec = record_or_null(record.ptr(), "a card record");
     if (!rec) continue;
-    PyObject* name = get(rec, K.name);
-    if (!truthy(name) || truthy(get(rec, K.is_land))) continue;
-    PyObject* rating = record_or_null(get(ratings_cards, name), "a ratings row");
-    auto stored = [&](LearnedKey& key) -> PyObject* { return rating ? get(rating, key.in(rating)) : nullptr; };
-    auto set_or_zero = [&](LearnedKey& key) {
-      PyObject* v = stored(key);
-      return py::reinterpret_borrow<py::object>(truthy(v) ? v : zero());
-    };
-    auto or_none = [](PyObject* v) { return py::reinterpret_borrow<py::object>(v ? v : Py_None); };
-    PyObject* cmc = get(rec, K.cmc);
-    PyObject* cost = get(rec, K.mana_cost);
-    out.push_back(ResolvedPick{
-        cid, py::reinterpret_borrow<py::object>(name), record, set_or_zero(gih_wr), set_or_zero(iwd),
-        or_none(stored(stars)), or_none(stored(rarity)), upper_colors(get(rec, K.colors)),
-        cmc ? py::reinterpret_borrow<py::object>(cmc) : py::reinterpret_borrow<py::object>(zero()),
-        cost ? py::reinterpret_borrow<py::object>(cost) : py::str("")});
+    auto [name, is_land, cmc, cost, colors, is_creature] = record_fields.read_held(rec);
+    if (!truthy(name.ptr()) || truthy(is_land.ptr())) continue;
+    py::object rating = held_or_null(get(ratings_cards, name.ptr()));
+    if (!record_or_null(rating.ptr(), "a ratings row")) rating = py::object();
+    std::array<py::object, 4> row;
+    if (rating) row = rating_fields.read_held(rating.ptr());
+    auto& [gih_wr, iwd, stars, rarity] = row;
+    out.push_back(ResolvedPick{cid, name, record, set_or_zero(gih_wr.ptr()), set_or_zero(iwd.ptr()),
+                               or_none(stars.ptr()), or_none(rarity.ptr()), upper_colors(colors.ptr()),
+                               cmc ? cmc : held(zero()), cost ? cost : py::str(""),
+                               is_creature ? is_creature : held(Py_False)});
   }
   return out;
 }
@@ -622,30 +718,42 @@ py::object ratings_cards_of(py::handle ratings) {
 
 // Dictionaries with one fixed key order. A copy of a dictionary that already
 // holds the keys is made without the resizes that inserting them one by one
-// takes.
+// takes; a field whose value is the shape's usual one (the same object) is
+// left as copied.
 class DictShape {
  public:
-  explicit DictShape(std::initializer_list<PyObject*> keys) : keys_(keys), shape_(PyDict_New()) {
+  struct Field {
+    PyObject* key;
+    PyObject* usual = Py_None;
+  };
+
+  explicit DictShape(std::initializer_list<Field> fields) : fields_(fields), shape_(PyDict_New()) {
     if (!shape_) throw py::error_already_set();
-    for (PyObject* key : keys_) set(shape_, key, Py_None);
+    for (const Field& f : fields_) {
+      Py_INCREF(f.usual);  // the shape lives as long as the module
+      set(shape_, f.key, f.usual);
+    }
   }
   // The values in key order.
   py::dict make(std::initializer_list<PyObject*> values) const {
     py::dict d = py::reinterpret_steal<py::dict>(PyDict_Copy(shape_));
     if (!d) throw py::error_already_set();
     size_t i = 0;
-    for (PyObject* value : values) set(d.ptr(), keys_[i++], value);
+    for (PyObject* value : values) {
+      const Field& f = fields_[i++];
+      if (value != f.usual) set(d.ptr(), f.key, value);
+    }
     return d;
   }
 
  private:
-  std::vector<PyObject*> keys_;
+  std::vector<Field> fields_;
   PyObject* shape_;  // lives as long as the module
 };
 
 py::dict pool_card_dict(const ResolvedPick& p) {
-  static const DictShape shape{K.cid,   K.name,   K.info,   K.wr,  K.iwd,
-                               K.stars, K.rarity, K.colors, K.cmc, K.mana_cost};
+  static const DictShape shape{{K.cid},   {K.name},   {K.info},   {K.wr},  {K.iwd},
+                               {K.stars}, {K.rarity}, {K.colors}, {K.cmc}, {K.mana_cost}};
   return shape.make({p.cid.ptr(), p.name.ptr(), p.info.ptr(), p.wr.ptr(), p.iwd.ptr(), p.stars.ptr(),
                      p.rarity.ptr(), p.colors.ptr(), p.cmc.ptr(), p.mana_cost.ptr()});
 }
@@ -660,7 +768,7 @@ pw::CardFacts facts_of(const ResolvedPick& p, Texts& texts) {
   card.wr = number_or_zero(p.wr.ptr());
   card.iwd = number_or_zero(p.iwd.ptr());
   card.stars = number_or_zero(p.stars.ptr());
-  card.is_creature = info_flag(p.info.ptr(), K.is_creature);
+  card.is_creature = truthy(p.is_creature.ptr());
   return card;
 }
 
@@ -673,8 +781,9 @@ struct DeckRowValues {
 };
 
 py::dict deck_row_dict(const DeckRowValues& v, long long count) {
-  static const DictShape shape{K.cid,    K.name,      K.count, K.wr,          K.stars,  K.rarity,
-                               K.colors, K.mana_cost, K.cmc,   K.is_creature, K.is_land};
+  static const DictShape shape{{K.cid},         {K.name},        {K.count, one()}, {K.wr},
+                               {K.stars},       {K.rarity},      {K.colors},       {K.mana_cost},
+                               {K.cmc},         {K.is_creature, Py_False},         {K.is_land, Py_False}};
   py::int_ n(count);
   return shape.make({v.cid, v.name, n.ptr(), v.wr, v.stars, v.rarity, v.colors, v.mana_cost, v.cmc,
                      v.is_creature ? Py_True : Py_False, v.is_land ? Py_True : Py_False});
@@ -722,7 +831,7 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
       const ResolvedPick& p = resolved[rows[i].kept.card];
       DeckRowValues v{p.cid.ptr(),    p.name.ptr(),   wr_of(rows[i].kept), p.stars.ptr(),
                       p.rarity.ptr(), p.colors.ptr(), p.mana_cost.ptr(),   p.cmc.ptr(),
-                      pool[rows[i].kept.card].is_creature, info_flag(p.info.ptr(), K.is_land)};
+                      pool[rows[i].kept.card].is_creature, /*is_land=*/false};  // lands never resolve
       PyList_SET_ITEM(out.ptr(), i, deck_row_dict(v, rows[i].count).release().ptr());
       total += rows[i].count;
     }
@@ -735,7 +844,9 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
   py::object basics = constant("_COLOR_TO_BASIC");
   py::dict lands;
   for (const pw::LandShare& share : deck->lands) lands[basics[to_str(share.colour)]] = py::int_(share.count);
-  for (auto item : lands) lands_count += qv::py_int_value(item.second);
+  Py_ssize_t pos = 0;
+  PyObject *land, *count;
+  while (PyDict_Next(lands.ptr(), &pos, &land, &count)) lands_count += PyLong_AsLongLong(count);
   py::object splash = py::none();
   if (deck->has_splash) {
     py::list cards(deck->splash_cards.size());
@@ -752,22 +863,16 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
     splash = record;
   }
 
-  py::dict out;
-  set(out.ptr(), K.colors, to_str(deck->colors));
-  set(out.ptr(), K.main, main);
-  set(out.ptr(), K.lands, lands);
-  set(out.ptr(), K.side, side);
-  set(out.ptr(), K.main_count, py::int_(main_count));
-  set(out.ptr(), K.lands_count, py::int_(lands_count));
-  set(out.ptr(), K.side_count, py::int_(side_count));
-  set(out.ptr(), K.score, py::float_(deck->score));
-  set(out.ptr(), K.curve, curve_dict(deck->curve));
-  set(out.ptr(), K.creature_count, py::int_(deck->creature_count));
-  set(out.ptr(), K.interaction_count, py::int_(deck->interaction_count));
-  set(out.ptr(), K.notes, str_list(deck->notes));
-  set(out.ptr(), K.archetype_aware, aware ? Py_True : Py_False);
-  set(out.ptr(), K.splash, splash);
-  return out;
+  static const DictShape shape{{K.colors},     {K.main},           {K.lands},
+                               {K.side},       {K.main_count},     {K.lands_count},
+                               {K.side_count}, {K.score},          {K.curve},
+                               {K.creature_count}, {K.interaction_count}, {K.notes},
+                               {K.archetype_aware}, {K.splash}};
+  return shape.make({to_str(deck->colors).ptr(), main.ptr(), lands.ptr(), side.ptr(),
+                     py::int_(main_count).ptr(), py::int_(lands_count).ptr(), py::int_(side_count).ptr(),
+                     py::float_(deck->score).ptr(), curve_dict(deck->curve).ptr(),
+                     py::int_(deck->creature_count).ptr(), py::int_(deck->interaction_count).ptr(),
+                     str_list(deck->notes).ptr(), aware ? Py_True : Py_False, splash.ptr()});
 }
 
 // ---------------------------------------------------------------------------

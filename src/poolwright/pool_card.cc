@@ -1,46 +1,49 @@
 #include "poolwright/pool_card.h"
 
 #include <algorithm>
-#include <numeric>
+#include <functional>
 
 namespace poolwright {
 
 namespace {
 
-// Gives equal keys one number, counting up in the order of the sorted keys.
-template <typename Key, typename Set>
-void number_by(Pool& pool, Key key, Set set) {
-  std::vector<int> order(pool.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(pool[a]) < key(pool[b]); });
-  int id = -1;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || key(pool[order[i - 1]]) != key(pool[order[i]])) ++id;
-    set(pool[order[i]], id);
+// Gives equal keys one number, counting up in the order each key is first
+// met. An open-addressing table of card indices keeps it one pass over the
+// pool, without the sort that a draft of tens of cards does not need.
+template <typename Key, typename Hash, typename Set>
+void number_by(Pool& pool, Key key, Hash hash, Set set) {
+  size_t slots = 16;
+  while (slots < pool.size() * 2) slots *= 2;
+  std::vector<int> table(slots, -1);  // card index, -1 when free
+  std::vector<int> ids(pool.size());
+  int next_id = 0;
+  for (size_t i = 0; i < pool.size(); ++i) {
+    size_t at = hash(key(pool[i])) & (slots - 1);
+    while (table[at] >= 0 && key(pool[table[at]]) != key(pool[i])) at = (at + 1) & (slots - 1);
+    if (table[at] < 0) {
+      table[at] = static_cast<int>(i);
+      ids[i] = next_id++;
+    } else {
+      ids[i] = ids[table[at]];
+    }
+    set(pool[i], ids[i]);
   }
 }
 
 }  // namespace
 
 void number_cards(Pool& pool) {
-  number_by(pool, [](const CardFacts& c) { return c.cid; }, [](CardFacts& c, int id) { c.cid_id = id; });
-  number_by(pool, [](const CardFacts& c) { return c.name; }, [](CardFacts& c, int id) { c.name_id = id; });
-}
-
-int cid_count(const Pool& pool) {
-  int n = 0;
-  for (const CardFacts& c : pool) n = std::max(n, c.cid_id + 1);
-  return n;
-}
-
-int name_count(const Pool& pool) {
-  int n = 0;
-  for (const CardFacts& c : pool) n = std::max(n, c.name_id + 1);
-  return n;
+  number_by(
+      pool, [](const CardFacts& c) { return c.cid; },
+      [](long long cid) { return static_cast<size_t>(cid) * 0x9E3779B97F4A7C15ull >> 32; },
+      [](CardFacts& c, int id) { c.cid_id = id; });
+  number_by(
+      pool, [](const CardFacts& c) { return c.name; }, std::hash<std::string_view>{},
+      [](CardFacts& c, int id) { c.name_id = id; });
 }
 
 Rows rows_of(const Pool& pool) {
-  std::vector<int> first_of_cid(cid_count(pool), -1);
+  std::vector<int> first_of_cid(pool.size(), -1);
   Rows rows;
   rows.reserve(pool.size());
   for (int i = 0; i < static_cast<int>(pool.size()); ++i) {

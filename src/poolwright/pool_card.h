@@ -42,9 +42,8 @@ using Rows = std::vector<PoolRow>;
 // and mark them by number. Every pool is numbered before use.
 void number_cards(Pool& pool);
 
-// One past the highest cid_id / name_id of the pool.
-int cid_count(const Pool& pool);
-int name_count(const Pool& pool);
+// Numbered ids and names are below the pool's size, so a list of the pool's
+// size can be indexed by them.
 
 // The set-wide rows of a whole pool; copies of one card are equal rows.
 Rows rows_of(const Pool& pool);
@@ -53,7 +52,14 @@ Rows rows_of(const Pool& pool);
 class CidMarks {
  public:
   // Numbered ids are below the pool's size.
-  explicit CidMarks(const Pool& pool) : pool_(pool), marks_(pool.size(), 0) {}
+  explicit CidMarks(const Pool& pool) : CidMarks(pool, own_) {}
+  // Marks kept in `storage`, so that repeated builds reuse its memory.
+  CidMarks(const Pool& pool, std::vector<char>& storage) : pool_(pool), marks_(storage) {
+    marks_.assign(pool.size(), 0);
+  }
+  CidMarks(const CidMarks&) = delete;
+  CidMarks& operator=(const CidMarks&) = delete;
+
   void mark(const PoolRow& row) { marks_[pool_[row.card].cid_id] = 1; }
   void mark_all(const Rows& rows) {
     for (const PoolRow& r : rows) mark(r);
@@ -62,7 +68,8 @@ class CidMarks {
 
  private:
   const Pool& pool_;
-  std::vector<char> marks_;
+  std::vector<char> own_;
+  std::vector<char>& marks_;
 };
 
 // Thrown when a row holds a value that a step cannot read (a mana cost that

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/py_sum.h"
 #include "poolwright/wr_order.h"
 
 namespace poolwright {
@@ -86,12 +87,12 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
       used.push_back(cand);
     }
     if (used.empty()) continue;
-    double wr_gain_total = 0.0;
+    qv::PySum wr_gain_total(rules.compensated_sum);
     for (size_t i = 0; i < used.size() && i < main_weakest_first.size(); ++i) {
-      wr_gain_total += used[i].wr - main_weakest_first[i].wr;
+      wr_gain_total.add(used[i].wr - main_weakest_first[i].wr);
     }
     double net_gain =
-        wr_gain_total - rules.splash_cost_per_card * static_cast<double>(used.size());
+        wr_gain_total.value() - rules.splash_cost_per_card * static_cast<double>(used.size());
     if (!best || net_gain > best->net_gain) {
       best = Splash{new_combo, std::move(sim_main), colour, std::move(used), net_gain};
     }

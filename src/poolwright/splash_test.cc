@@ -44,6 +44,30 @@ struct WhiteDeck {
   }
 };
 
+// The gains of the cards taken are added as the interpreter's sum() adds
+// them; three cards a colour make the two orders of adding differ.
+TEST(TrySplash, GainsAreSummedAsTheRunningInterpreterDoes) {
+  const std::pair<bool, double> cases[] = {{false, 1.3385}, {true, 1.3384999999999998}};
+  for (const auto& [compensated, gain_total] : cases) {
+    TestPool t;
+    Rows main;
+    for (double wr : {0.3062, 0.3603, 0.4731}) main.push_back(t.add({.name = "Weak", .wr = wr}));
+    for (int i = 0; i < 10; ++i) main.push_back(t.add({.name = "Strong", .wr = 0.95}));
+    Rows all = main;
+    for (double wr : {0.9015, 0.8375, 0.7391}) {
+      all.push_back(t.add({.name = "Blue", .wr = wr, .colors = "U", .mana_cost = "{U}"}));
+    }
+    DeckRules rules;
+    rules.max_splash_cards = 3;
+    rules.compensated_sum = compensated;
+    NoArchetypes none;
+    auto splash = try_splash(t.pool(), "W", main, all, none, rules);
+    ASSERT_TRUE(splash);
+    ASSERT_EQ(splash->splash_cards.size(), 3u);
+    EXPECT_EQ(splash->net_gain, gain_total - 0.03 * 3) << compensated;
+  }
+}
+
 TEST(TrySplash, StrongCardOfOneFurtherPipIsTaken) {
   WhiteDeck d;
   d.offer({.name = "Blue Bomb", .wr = 0.60, .colors = "U", .mana_cost = "{2}{U}"});

@@ -148,15 +148,10 @@ def build_main(playable):
 def score(build, pool_size):
     if not build["picks"]:
         return -1
-    wr_sum = 0
-    for c in build["picks"]:
-        wr_sum += c["wr"]
+    wr_sum = sum(c["wr"] for c in build["picks"])
     cct = scale_curve(pw._CURVE_TARGET, pw._TARGET_CREATURES)
     share = (pw.TARGET_SPELLS - pw._TARGET_CREATURES) / pw.TARGET_SPELLS
-    dist = 0
-    for b in pw._CURVE_TARGET:
-        expected = cct[b] + pw._CURVE_TARGET[b] * share
-        dist += (build["curve"].get(b, 0) - expected) ** 2
+    dist = sum((build["curve"].get(b, 0) - (cct[b] + pw._CURVE_TARGET[b] * share)) ** 2 for b in pw._CURVE_TARGET)
     curve_factor = max(0.7, 1.0 - dist / 25.0)
     n = build["creature_count"]
     creature_factor = 1.0 if n >= pw._MIN_CREATURES else max(0.6, n / pw._MIN_CREATURES)
@@ -219,9 +214,7 @@ def try_splash(combo, main, all_cards, arch):
         if not used:
             continue
         weakest = sorted(main, key=lambda c: c["wr"])
-        gain = 0
-        for u, m in zip(used, weakest):
-            gain += (u["wr"] or 0) - (m["wr"] or 0)
+        gain = sum((u["wr"] or 0) - (m["wr"] or 0) for u, m in zip(used, weakest))
         net = gain - pw.SPLASH_COST_PER_CARD * len(used)
         if best is None or net > best["net_gain"]:
             best = {"combo": new_combo, "main_picks": sim, "splash_color": colour, "splash_cards": used,

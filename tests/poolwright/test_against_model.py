@@ -1,5 +1,6 @@
 """The module against a plain Python model of the same steps, on generated
 drafts: every key, value, order and float must match exactly."""
+import json
 import random
 
 import pytest
@@ -69,3 +70,38 @@ def test_suggestion_matches_the_model(index, seed):
         same(got, want)
         if got is not None:
             assert poolwright.format_deck_text(got) == poolwright.format_deck_text(want)
+
+
+class Key(str):
+    """A key equal to its text whose object is never the interpreter's own."""
+
+
+def reshaped(row, rng):
+    """The same rating row with key objects from another source: a decoded
+    JSON document, a str subclass, or extra keys before the wanted ones."""
+    how = rng.choice(["json", "subclass", "padded", "same"])
+    if how == "json":
+        return json.loads(json.dumps(row))
+    if how == "subclass":
+        return {Key(k): v for k, v in row.items()}
+    if how == "padded":
+        return {"seen": 1, "picked": 2, "games": 3, **row}
+    return row
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_rows_with_key_objects_from_mixed_sources(index, seed):
+    """Rows of one call whose keys are different objects of the same text are
+    read as by name, whichever row a key object was first met in."""
+    rng = random.Random(1000 + seed)
+    picks, ratings, pairs = make_draft(rng, index)
+    ratings = {"cards": {n: reshaped(r, rng) for n, r in ratings["cards"].items()}}
+    pairs = {p: {**t, "cards": {n: reshaped(r, rng) for n, r in t["cards"].items()}} for p, t in pairs.items()}
+    for rec in index.records.values():
+        if rng.random() < 0.3:
+            replaced = reshaped(rec, rng)
+            rec.clear()
+            rec.update(replaced)
+    got = poolwright.suggest_deck(picks, ratings, pairs)
+    want = reference_deck.suggest(picks, ratings, pairs)
+    same(got, want)

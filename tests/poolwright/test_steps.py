@@ -199,6 +199,20 @@ def test_score_build():
         pw._score_build(build, 30.0)
 
 
+def test_score_build_sums_as_this_interpreter_does():
+    # sum() adds floats with compensation from CPython 3.12 on; the score must
+    # equal what sum() gives in the interpreter the module runs in.
+    wrs = [0.1] * 10
+    far = {"picks": [{"wr": w} for w in wrs], "curve": {b: 0 for b in pw._CURVE_TARGET}, "creature_count": 15}
+    assert pw._score_build(far, 25) == sum(wrs) * 0.7 * 1.0 * 1.0
+    creature_slots = pw._scale_curve(pw._CURVE_TARGET, pw._TARGET_CREATURES)
+    share = (pw.TARGET_SPELLS - pw._TARGET_CREATURES) / pw.TARGET_SPELLS
+    counts = {1: 0, 2: 5, 3: 6, 4: 3, 5: 3, 6: 1}
+    dist = sum((counts[b] - (creature_slots[b] + pw._CURVE_TARGET[b] * share)) ** 2 for b in pw._CURVE_TARGET)
+    near = {"picks": [{"wr": 1.0}], "curve": counts, "creature_count": 15}
+    assert pw._score_build(near, 25) == 1.0 * (1.0 - dist / 25.0) * 1.0 * 1.0
+
+
 # --- colour choice ------------------------------------------------------------------
 
 def test_no_colour_choice_below_eighteen_cards():
@@ -273,6 +287,18 @@ def test_two_candidates_replace_the_two_weakest_and_copies_count_once():
     copy = dict(a)
     splash = pw._try_splash("W", main, main + [a, copy, b], {})
     assert splash["splash_cards"] == [a]
+
+
+def test_splash_gains_are_summed_as_this_interpreter_does(monkeypatch):
+    monkeypatch.setattr(pw, "MAX_SPLASH_CARDS", 3)
+    weak = [card(f"Weak {i}", wr=w, cid=i) for i, w in enumerate([0.3062, 0.3603, 0.4731])]
+    main = weak + [card(f"Strong {i}", wr=0.95, cid=10 + i) for i in range(10)]
+    blue = [card(f"Blue {i}", wr=w, colors="U", mana_cost="{U}", cid=90 + i)
+            for i, w in enumerate([0.9015, 0.8375, 0.7391])]
+    splash = pw._try_splash("W", main, main + blue, {})
+    assert splash["splash_cards"] == blue
+    gains = sum(u["wr"] - m["wr"] for u, m in zip(blue, weak))
+    assert splash["net_gain"] == gains - pw.SPLASH_COST_PER_CARD * 3
 
 
 def test_equal_net_gain_keeps_the_colour_met_first_and_empty_main_never_splashes():
