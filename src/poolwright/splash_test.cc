@@ -34,7 +34,7 @@ struct WhiteDeck {
     }
     all = main;
   }
-  void offer(const CardSpec& spec) { all.push_back(t.add(spec)); }
+  void offer(const CardSpec& facts) { all.push_back(t.add(facts)); }
   std::optional<Splash> splash(ArchetypeSource& source) {
     return try_splash(t.pool(), "W", main, all, source, DeckRules{});
   }
@@ -94,10 +94,10 @@ TEST(TrySplash, CardsThatCannotBeSplashed) {
       {.name = "Two New Colours", .wr = 0.7, .colors = "UR", .mana_cost = "{U}{R}"},
       {.name = "Colourless", .wr = 0.7, .colors = "", .mana_cost = "{3}"},
   };
-  for (const CardSpec& spec : never) {
+  for (const CardSpec& facts : never) {
     WhiteDeck d;
-    d.offer(spec);
-    EXPECT_FALSE(d.splash()) << spec.name;
+    d.offer(facts);
+    EXPECT_FALSE(d.splash()) << facts.name;
   }
 }
 

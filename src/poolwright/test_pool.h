@@ -26,22 +26,22 @@ struct CardSpec {
 class TestPool {
  public:
   // Adds a card with a fresh id; returns its row.
-  PoolRow add(const CardSpec& spec) { return add_copy_of(spec, next_cid_++); }
+  PoolRow add(const CardSpec& facts) { return add_copy_of(facts, next_cid_++); }
 
   // Adds another copy of the card with id `cid`.
   PoolRow add_copy(const PoolRow& of) {
     const CardFacts& card = pool_[of.card];
-    CardSpec spec{std::string(card.name), card.cmc,  card.is_creature,         card.wr,
+    CardSpec facts{std::string(card.name), card.cmc,  card.is_creature,         card.wr,
                   std::string(card.colors), std::string(card.mana_cost), card.iwd, card.stars};
-    return add_copy_of(spec, card.cid);
+    return add_copy_of(facts, card.cid);
   }
 
-  Rows add_many(int n, CardSpec spec) {
+  Rows add_many(int n, CardSpec facts) {
     Rows rows;
-    std::string base = spec.name;
+    std::string base = facts.name;
     for (int i = 0; i < n; ++i) {
-      spec.name = base + " " + std::to_string(i + 1);
-      rows.push_back(add(spec));
+      facts.name = base + " " + std::to_string(i + 1);
+      rows.push_back(add(facts));
     }
     return rows;
   }
@@ -60,27 +60,27 @@ class TestPool {
   std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
 
  private:
-  PoolRow add_copy_of(const CardSpec& spec, long long cid) {
+  PoolRow add_copy_of(const CardSpec& facts, long long cid) {
     CardFacts card;
     card.cid = cid;
-    card.name = keep(spec.name);
+    card.name = keep(facts.name);
     card.name_lower = card.name;
-    card.cmc = spec.cmc;
-    card.is_creature = spec.creature;
-    card.wr = spec.wr;
-    card.colors = keep(spec.colors);
-    card.mana_cost = keep(spec.mana_cost.empty() ? default_cost(spec) : spec.mana_cost);
-    card.iwd = spec.iwd;
-    card.stars = spec.stars;
+    card.cmc = facts.cmc;
+    card.is_creature = facts.creature;
+    card.wr = facts.wr;
+    card.colors = keep(facts.colors);
+    card.mana_cost = keep(facts.mana_cost.empty() ? default_cost(facts) : facts.mana_cost);
+    card.iwd = facts.iwd;
+    card.stars = facts.stars;
     pool_.push_back(card);
     number_cards(pool_);
     Rows all = rows_of(pool_);
     return all.back();
   }
 
-  static std::string default_cost(const CardSpec& spec) {
+  static std::string default_cost(const CardSpec& facts) {
     std::string cost;
-    for (char c : spec.colors) cost += std::string("{") + c + "}";
+    for (char c : facts.colors) cost += std::string("{") + c + "}";
     return cost;
   }
 

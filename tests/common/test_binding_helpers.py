@@ -78,9 +78,9 @@ def test_time_text_matches_isoformat():
 def test_bridge_methods_are_visible_to_the_web_view():
     bridge = probe.Bridge()
     assert inspect.ismethod(bridge.get_thing)
-    spec = inspect.getfullargspec(bridge.get_thing)
-    assert spec.args == ["self", "a", "b"]
-    assert spec.defaults == (None,)
+    facts = inspect.getfullargspec(bridge.get_thing)
+    assert facts.args == ["self", "a", "b"]
+    assert facts.defaults == (None,)
     assert inspect.getfullargspec(bridge.ping).args == ["self"]
     assert list(inspect.signature(bridge.get_thing).parameters) == ["a", "b"]
     assert bridge.get_thing(1) == (1, None)
