@@ -2,7 +2,8 @@
 // threading.Thread (isinstance holds, start() and join() are the inherited
 // ones), made with type(name, (threading.Thread,), namespace) from methods
 // implemented in C++. Instance state lives in the instance's __dict__, so the
-// attributes are ordinary Python attributes.
+// attributes are ordinary Python attributes. make_method also serves plain
+// classes made with type() (the game record store).
 #pragma once
 
 #include <pybind11/pybind11.h>
