@@ -7,15 +7,21 @@ namespace py = pybind11;
 
 namespace qv {
 
-void print_line(std::string_view line) {
+void print_line(py::handle text) {
   py::error_scope keep_pending_error;  // a caller may be mid-exception
   try {
     py::object out = py::module_::import("sys").attr("stdout");
     if (out.is_none()) return;
-    std::string text(line);
-    text += '\n';
-    out.attr("write")(py::str(text));
+    out.attr("write")(py::reinterpret_borrow<py::object>(text) + py::str("\n"));
     out.attr("flush")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+void print_line(std::string_view line) {
+  py::error_scope keep_pending_error;
+  try {
+    print_line(py::str(line.data(), line.size()));
   } catch (py::error_already_set&) {
   }
 }

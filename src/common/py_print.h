@@ -13,6 +13,10 @@ namespace qv {
 // flush is swallowed, since a diagnostic must never break its caller.
 void print_line(std::string_view line);
 
+// The same for a line held as a Python text, which may carry characters with
+// no UTF-8 form (undecodable file names).
+void print_line(pybind11::handle text);
+
 // str(e) of the exception held by `err`, as `print(..., e)` would show it.
 std::string exception_text(const pybind11::error_already_set& err);
 

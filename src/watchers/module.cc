@@ -45,20 +45,7 @@ py::object steal_or_throw(PyObject* result) {
 
 // ---------------------------------------------------------------- shared helpers
 
-// print(text, flush=True) for a line built as a Python text (paths may hold
-// characters that have no UTF-8 form).
-void print_text(const py::object& text) {
-  py::error_scope keep_pending_error;
-  try {
-    py::object out = py::module_::import("sys").attr("stdout");
-    if (out.is_none()) return;
-    out.attr("write")(text + py::str("\n"));
-    out.attr("flush")();
-  } catch (py::error_already_set&) {
-  }
-}
-
-void print_tagged(const char* tag, const py::handle value) { print_text(py::str(tag) + py::str(value)); }
+void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
 // Failures that a cycle or a line survives: what `except Exception` catches.
 bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
