@@ -1,0 +1,21 @@
+// HTTP for the extension modules: http_send with the GIL released, its
+// failures raised as Python's urllib raises them, so callers' messages read
+// the same as they would over urllib.request.urlopen.
+#pragma once
+
+#include "common/http_client.h"
+
+namespace qv {
+
+// Sends `request` with the GIL released for the whole exchange. Returns the
+// answer for a status below 400 (a 3xx is returned, never followed). Raises
+// (as pybind11::error_already_set):
+// - urllib.error.HTTPError for a status of 400 or more: .code is the status,
+//   str(e) "HTTP Error 404: Not Found", .headers and a readable body as urllib
+//   gives them;
+// - TimeoutError("timed out") for a time-out;
+// - urllib.error.URLError(reason) for any other failure to get an answer.
+// Needs the GIL.
+HttpResponse send_http(const HttpRequest& request);
+
+}  // namespace qv
