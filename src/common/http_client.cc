@@ -66,7 +66,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto code_start = line.find(' ');
     if (code_start != std::string_view::npos) {
       auto code_end = line.find(' ', code_start + 1);
-      if (code_end != std::string_view::npos) response.reason = line.substr(code_end + 1);
+      if (code_end != std::string_view::npos) {
+        std::string_view reason = line.substr(code_end + 1);
+        reason.remove_suffix(reason.size() - (reason.find_last_not_of(" \t") + 1));
+        response.reason = reason;
+      }
     }
     return size * count;
   }

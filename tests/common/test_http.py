@@ -132,6 +132,25 @@ def test_requests_carry_only_the_callers_headers_in_order_and_the_body_as_sent(s
         assert (got_method, path, got_headers, got_body) == (method, "/ok", expected, sent or b""), headers
 
 
+def test_threads_sending_at_once_each_get_their_own_answer(server):
+    paths = ["/ok", "/missing", "/moved", "/drip"] * 3
+    outcomes = [None] * len(paths)
+
+    def send(i):
+        try:
+            outcomes[i] = probe.send_http("GET", base(server) + paths[i], [], None, 2)[0]
+        except urllib.error.HTTPError as e:
+            with e:
+                outcomes[i] = e.code
+
+    threads = [threading.Thread(target=send, args=(i,)) for i in range(len(paths))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert outcomes == [200, 404, 302, 200] * 3
+
+
 @pytest.mark.parametrize("path", ["/missing", "/broken", "/teapot"])
 def test_error_status_raises_http_error_as_urllib_does(server, path):
     url = base(server) + path
