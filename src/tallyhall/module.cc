@@ -22,6 +22,7 @@
 #include "tallyhall/overview.h"
 #include "tallyhall/pretty_json.h"
 #include "tallyhall/record_file.h"
+#include "tallyhall/record_file_recovery.h"
 #include "tallyhall/retention.h"
 #include "tallyhall/time_windows.h"
 
@@ -171,19 +172,16 @@ class FactsReader {
     return facts;
   }
 
-  // A label that cannot be hashed gets a number of its own, equal to no other
-  // label: it fails only a game that is grouped (require_groupable), as a
-  // dictionary of groups would, while filters simply find it unequal.
+  // A label that cannot be hashed (a list or a dictionary in a hand-edited
+  // file) is kUngroupable: its game stays out of the groups it would key
+  // instead of failing every statistic until it is pruned.
   LabelId intern(PyObject* label) {
-    if (PyObject_Hash(label) == -1) {
-      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
-      PyErr_Clear();
-      return add_label(label, false);
-    }
+    if (!hashable(label)) return kUngroupable;
     PyObject* found = PyDict_GetItemWithError(ids_.ptr(), label);
     if (found) return static_cast<LabelId>(PyLong_AsLong(found));
     if (PyErr_Occurred()) throw py::error_already_set();
-    LabelId id = add_label(label, true);
+    labels_.push_back(py::reinterpret_borrow<py::object>(label));
+    LabelId id = static_cast<LabelId>(labels_.size() - 1);
     if (PyDict_SetItem(ids_.ptr(), label, py::int_(id).ptr()) != 0) throw py::error_already_set();
     return id;
   }
@@ -191,23 +189,16 @@ class FactsReader {
   const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
   LabelId unknown() const { return unknown_; }
 
-  // Raises the TypeError of hashing the game's label that cannot be hashed.
-  void require_groupable(const GameFacts& game) const {
-    for (LabelId id : {game.your_archetype, game.your_format, game.opp_archetype}) {
-      if (groupable_[static_cast<size_t>(id)]) continue;
-      if (PyObject_Hash(label(id).ptr()) == -1) throw py::error_already_set();
-    }
-  }
-
   // Numbers the matches of the decided games inside the window (all games
   // without a cutoff), the only games whose match is counted. Match ids are
-  // grouped by Python equality; other games' ids are never read.
+  // grouped by Python equality; other games' ids are never read. An id that
+  // cannot be hashed makes its game one without a match.
   void read_matches(const py::list& records, std::vector<GameFacts>& facts, const std::optional<std::string>& cutoff) {
     for (size_t i = 0; i < facts.size(); ++i) {
       GameFacts& game = facts[i];
       if (game.result == Outcome::kOther || !in_window(game, cutoff)) continue;
       PyObject* match = get_item(records[i].ptr(), keys().match_uuid.ptr());
-      if (truthy(match)) game.match = match_number(match);
+      if (truthy(match) && hashable(match)) game.match = match_number(match);
     }
   }
 
@@ -225,15 +216,18 @@ class FactsReader {
     return game;
   }
 
+  // Whether a value can key a dictionary; an error other than the TypeError
+  // of an unhashable value reaches the caller.
+  static bool hashable(PyObject* value) {
+    if (PyObject_Hash(value) != -1) return true;
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+    PyErr_Clear();
+    return false;
+  }
+
   LabelId label_of(PyObject* record, const py::str& key, LabelId fallback) {
     PyObject* value = get_item(record, key.ptr());
     return truthy(value) ? intern(value) : fallback;
-  }
-
-  LabelId add_label(PyObject* label, bool groupable) {
-    labels_.push_back(py::reinterpret_borrow<py::object>(label));
-    groupable_.push_back(groupable);
-    return static_cast<LabelId>(labels_.size() - 1);
   }
 
   int match_number(PyObject* match) {
@@ -247,7 +241,6 @@ class FactsReader {
 
   py::dict ids_;
   std::vector<py::object> labels_;
-  std::vector<bool> groupable_;  // per label: whether it can be hashed
   py::dict matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
@@ -410,6 +403,14 @@ class RecordTexts {
   unsigned long save_ = 0;
 };
 
+// What a store keeps of its record file from one operation to the next.
+struct StoreFile {
+  RecordTexts texts;
+  RecordFileRecovery recovery;
+};
+
+StoreFile& store_file(py::handle store) { return store.attr("_record_file").cast<StoreFile&>(); }
+
 // The file text Python's json module writes; for what the writer above leaves.
 std::string python_json_text(const std::string& updated_at, py::handle games) {
   py::dict doc;
@@ -434,7 +435,7 @@ std::string python_json_text(const std::string& updated_at, py::handle games) {
 
 std::string record_file(py::handle store, const std::string& updated_at) {
   py::object games = store.attr("_games");
-  RecordTexts& texts = store.attr("_record_texts").cast<RecordTexts&>();
+  RecordTexts& texts = store_file(store).texts;
   if (!PyList_CheckExact(games.ptr())) return python_json_text(updated_at, games);
   std::deque<std::string> scratch;
   std::vector<std::string_view> records;
@@ -456,39 +457,34 @@ std::string path_bytes(py::handle path) {
 // ---------------------------------------------------------------------------
 // MatchupStore
 
-py::list load_games(py::object self) {
-  py::module_ os = py::module_::import("os");
-  py::object path = self.attr("path");
-  py::list games;
-  if (!os.attr("path").attr("exists")(path).cast<bool>()) return games;
-  std::string file_path = path_bytes(path);
-  std::string bytes, failure;
-  failure = qv::without_gil([&] { return qv::read_whole_file(file_path, bytes); });
-  py::object doc;
-  bool unreadable = !failure.empty();
-  if (!unreadable) {
-    PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
-    if (decoded) {
-      try {
-        doc = py::module_::import("json").attr("loads")(py::reinterpret_steal<py::object>(decoded));
-      } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_ValueError)) throw;
-        unreadable = true;
-      }
-    } else if (PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
-      PyErr_Clear();
-      unreadable = true;
-    } else {
-      throw py::error_already_set();
-    }
+// The JSON value of the record file's bytes, or nothing when they are no JSON
+// the interpreter can read: not UTF-8, not JSON, or nested deeper than its
+// parser goes.
+py::object parse_record_file(const std::string& bytes) {
+  PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
+  if (!decoded) {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) throw py::error_already_set();
+    PyErr_Clear();
+    return py::object();
   }
-  if (unreadable) {
-    py::object side = os.attr("fsdecode")(path) + py::str(".bak");
-    try {
-      os.attr("replace")(path, side);
-    } catch (py::error_already_set& e) {
-      if (!e.matches(PyExc_OSError)) throw;
-    }
+  try {
+    return py::module_::import("json").attr("loads")(py::reinterpret_steal<py::object>(decoded));
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_RecursionError)) throw;
+    return py::object();
+  }
+}
+
+py::list load_games(py::object self) {
+  py::list games;
+  std::string file_path = path_bytes(self.attr("path"));
+  RecordFileRecovery& recovery = store_file(self).recovery;
+  std::string bytes;
+  RecordFileRead read = qv::without_gil([&] { return recovery.load(file_path, bytes); });
+  if (read != RecordFileRead::kRead) return games;
+  py::object doc = parse_record_file(bytes);
+  if (!doc) {
+    qv::without_gil([&] { recovery.unreadable(file_path); });
     return games;
   }
   py::object records = doc;
@@ -527,7 +523,8 @@ void save_locked(py::object self) {
   std::string failure;
   qv::FileError error;
   // The text is ours now; no Python object is touched.
-  failure = qv::without_gil([&] { return qv::write_file_atomically(path, file, &error); });
+  RecordFileRecovery& recovery = store_file(self).recovery;
+  failure = qv::without_gil([&] { return recovery.save(path, file, &error); });
   if (!failure.empty()) {
     // The OSError subclass the interpreter raises for this errno, naming the file.
     errno = error.number;
@@ -553,7 +550,7 @@ void init_store(py::object self, py::object base_dir) {
   os.attr("makedirs")(base_dir, py::arg("exist_ok") = true);
   self.attr("path") = os.attr("path").attr("join")(base_dir, kRecordFileName);
   self.attr("_lock") = py::module_::import("threading").attr("Lock")();
-  self.attr("_record_texts") = py::cast(RecordTexts());
+  self.attr("_record_file") = py::cast(StoreFile());
   self.attr("_games") = load_games(self);
 }
 
@@ -649,9 +646,7 @@ py::list aggregate_filtered(py::object games) {
   py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
   if (!records) throw py::error_already_set();
   FactsReader reader;
-  std::vector<GameFacts> facts = reader.read(records);
-  for (const GameFacts& game : facts) reader.require_groupable(game);
-  return matchup_rows(reader, aggregate_matchups(facts));
+  return matchup_rows(reader, aggregate_matchups(reader.read(records)));
 }
 
 py::list aggregate(py::object self, py::object your_format, py::object your_archetype) {
@@ -661,9 +656,8 @@ py::list aggregate(py::object self, py::object your_format, py::object your_arch
   MatchupFilter filter;
   if (truthy(your_format.ptr())) filter.your_format = reader.intern(your_format.ptr());
   if (truthy(your_archetype.ptr())) filter.your_archetype = reader.intern(your_archetype.ptr());
-  for (const GameFacts& game : facts) {
-    if (filter.accepts(game)) reader.require_groupable(game);
-  }
+  // A filter that cannot be hashed would group nothing it matched.
+  if (filter.your_format == kUngroupable || filter.your_archetype == kUngroupable) return py::list();
   return matchup_rows(reader, aggregate_matchups(facts, filter));
 }
 
@@ -700,9 +694,6 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   OverviewRequest request{facts};
   request.cutoff = named_window_cutoff(window, now);
   reader.read_matches(all, facts, request.cutoff);
-  for (const GameFacts& game : facts) {
-    if (in_window(game, request.cutoff)) reader.require_groupable(game);
-  }
   request.unknown = reader.unknown();
   request.daily_window = daily_window;
   request.recent_limit = recent_limit;
@@ -838,7 +829,7 @@ PYBIND11_MODULE(tallyhall, m) {
   m.attr("MAX_GAMES") = 5000;
   m.attr("_SIG_CACHE") = py::dict();
 
-  py::class_<RecordTexts>(m, "_RecordTexts");
+  py::class_<StoreFile>(m, "_StoreFile");
 
   {
     py::options options;
