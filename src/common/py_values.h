@@ -6,8 +6,12 @@
 
 namespace qv {
 
-// bool(obj); an exception raised by __bool__/__len__ propagates.
+// bool(obj); an exception raised by __bool__/__len__ propagates. A null
+// handle (a missing value) counts as false.
 bool is_truthy(pybind11::handle obj);
+
+// `first or second`, as Python reads it: first when truthy, else second.
+pybind11::object either(pybind11::object first, pybind11::object second);
 
 // int(obj) and float(obj): the same conversions and errors (TypeError,
 // ValueError) as the built-ins.
