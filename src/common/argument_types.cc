@@ -4,8 +4,10 @@ namespace py = pybind11;
 
 namespace qv {
 
-void raise_wrong_type(std::string_view subject, std::string_view expected, py::handle got) {
+void raise_wrong_type(std::string_view subject, std::string_view expected, py::handle got,
+                      NameTheType name_the_type) {
   const std::string s(subject), e(expected);
+  if (name_the_type == NameTheType::no) throw py::type_error(s + " must be " + e);
   PyErr_Format(PyExc_TypeError, "%s must be %s, not %.200s", s.c_str(), e.c_str(), Py_TYPE(got.ptr())->tp_name);
   throw py::error_already_set();
 }

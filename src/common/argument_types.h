@@ -18,13 +18,19 @@ namespace qv {
 // takes only the exact type.
 enum class Subclasses { accepted, refused };
 
+// Whether the message ends in ", not <type name>". A message some callers
+// already match without it ("a game record must be a dictionary") keeps it off.
+enum class NameTheType { yes, no };
+
 // Raises TypeError "<subject> must be <expected>, not <type name>" (the type
 // name cut at 200 characters, as the interpreter's own messages cut it).
-[[noreturn]] void raise_wrong_type(std::string_view subject, std::string_view expected, pybind11::handle got);
+[[noreturn]] void raise_wrong_type(std::string_view subject, std::string_view expected, pybind11::handle got,
+                                   NameTheType name_the_type = NameTheType::yes);
 
 // Raises the wrong-type error unless `ok`.
-inline void require_type(pybind11::handle value, bool ok, std::string_view subject, std::string_view expected) {
-  if (!ok) raise_wrong_type(subject, expected, value);
+inline void require_type(pybind11::handle value, bool ok, std::string_view subject, std::string_view expected,
+                         NameTheType name_the_type = NameTheType::yes) {
+  if (!ok) raise_wrong_type(subject, expected, value, name_the_type);
 }
 
 // "<function>() argument '<param>'": the subject of a positional argument as

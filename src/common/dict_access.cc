@@ -38,8 +38,9 @@ py::object get_or_none(py::handle mapping, py::handle key) {
 
 py::object get_or_none(py::handle mapping, const char* key) { return get_or_none(mapping, interned(key)); }
 
-py::object need(py::handle dict, py::handle key) {
-  py::object value = dict_lookup(dict, key);
+py::object need(py::handle mapping, py::handle key) {
+  if (!PyDict_CheckExact(mapping.ptr())) return steal_or_throw(PyObject_GetItem(mapping.ptr(), key.ptr()));
+  py::object value = dict_lookup(mapping, key);
   if (!value) {
     // Wrapped in a tuple, as dict[key] raises it: a tuple key is then one argument, not many.
     PyErr_SetObject(PyExc_KeyError, py::make_tuple(key).ptr());
@@ -47,6 +48,8 @@ py::object need(py::handle dict, py::handle key) {
   }
   return value;
 }
+
+py::object need(py::handle mapping, const char* key) { return need(mapping, interned(key)); }
 
 std::vector<std::pair<py::object, py::object>> items_snapshot(py::handle mapping) {
   std::vector<std::pair<py::object, py::object>> items;

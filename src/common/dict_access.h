@@ -30,8 +30,10 @@ pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key);
 pybind11::object get_or_none(pybind11::handle mapping, pybind11::handle key);
 pybind11::object get_or_none(pybind11::handle mapping, const char* key);
 
-// `mapping[key]` of a dict: KeyError(key) when missing, as Python raises it.
-pybind11::object need(pybind11::handle dict, pybind11::handle key);
+// `mapping[key]`: an exact dict is read directly (KeyError(key) when missing,
+// as Python raises it); anything else through its own __getitem__.
+pybind11::object need(pybind11::handle mapping, pybind11::handle key);
+pybind11::object need(pybind11::handle mapping, const char* key);
 
 // The (key, value) pairs of a mapping, in its order, each held strongly: what
 // `list(mapping.items())` gives. Iterate this, not the mapping, whenever the

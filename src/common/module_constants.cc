@@ -23,9 +23,7 @@ long long ModuleAttrs::integer(const char* name) const {
 }
 
 double ModuleAttrs::number(const char* name) const {
-  py::object value = get(name);
-  if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
-  return py_float(value).cast<double>();
+  return py_float_value(get(name));
 }
 
 std::string ModuleAttrs::text(const char* name) const {

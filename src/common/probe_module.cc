@@ -74,6 +74,10 @@ PYBIND11_MODULE(_qv_probe, m) {
   m.def("either", [](py::object a, py::object b) { return qv::either(a, b); });
   m.def("get_or_none", [](py::object d, py::object k) { return qv::get_or_none(d, k); });
   m.def("need", [](py::object d, py::object k) { return qv::need(d, k); });
+  m.def("float_value", [](py::object v) { return qv::py_float_value(v); });
+  m.def("wrong_type_unnamed", [](py::object v, const std::string& subject, const std::string& expected) {
+    qv::raise_wrong_type(subject, expected, v, qv::NameTheType::no);
+  });
   m.def("dict_lookup", [](py::object d, py::object k) -> py::object {
     py::object v = qv::dict_lookup(d, k);
     return v ? v : py::str("<missing>");

@@ -18,6 +18,9 @@ pybind11::object either(pybind11::object first, pybind11::object second);
 pybind11::int_ py_int(pybind11::handle obj);
 pybind11::float_ py_float(pybind11::handle obj);
 
+// float(obj) as a C++ double; a float is read without a call.
+double py_float_value(pybind11::handle obj);
+
 // int(obj) as a C++ integer; OverflowError when it does not fit.
 long long py_int_value(pybind11::handle obj);
 

@@ -48,6 +48,16 @@ def test_module_constants_are_read_at_each_use(constant):
         monkeypatch.undo()
 
 
+class Number:
+    def __float__(self):
+        return 2.5
+
+
+@pytest.mark.parametrize("value", [1.5, 3, True, "1e3", " -0.0 ", Number(), 2**80])
+def test_float_value_is_float(value):
+    assert repr(probe.float_value(value)) == repr(float(value))
+
+
 @pytest.mark.parametrize("first,second", [(0, "b"), ("", "b"), ([], "b"), (None, "b"), ("a", "b"),
                                           (float("nan"), "b"), ({"k": 1}, "b"), (0.0, "b")])
 def test_either_is_python_or(first, second):
@@ -73,6 +83,10 @@ def test_dict_reads_match_python():
     assert raised.value.args == (("a", 1),)
     with pytest.raises(TypeError):
         probe.get_or_none(d, [])  # unhashable, as d.get([]) raises
+    assert probe.need(LoudDict(d), "name") == "Opt"
+    assert probe.need(types.MappingProxyType(d), "name") == "Opt"
+    with pytest.raises(KeyError):
+        probe.need(types.MappingProxyType(d), "missing")
     assert probe.is_interned("cmc") and probe.is_interned("héllo")
 
 
@@ -93,10 +107,10 @@ class Changer:
 @pytest.mark.parametrize("read", [probe.get_or_none, lambda d, k: d.get(k)])
 def test_lookup_survives_a_key_that_empties_the_dict(read):
     d = {}
-    d[Changer(lambda: None, 1)] = ["held value"]
+    d[Changer(lambda: d.clear(), 1)] = ["held value"]
     d["other"] = 2
     # The interpreter restarts a lookup whose dict changed under it: the key is gone then.
-    assert read(d, Changer(lambda: d.clear(), 1)) is None
+    assert read(d, Changer(lambda: None, 1)) is None
     assert d == {}
 
 
@@ -141,6 +155,9 @@ def test_argument_types(kind, value, subclasses, ok):
 
 
 def test_argument_message_forms_of_the_modules():
+    with pytest.raises(TypeError) as raised:
+        probe.wrong_type_unnamed([], "a game record", "a dictionary")
+    assert str(raised.value) == "a game record must be a dictionary"
     with pytest.raises(TypeError) as raised:
         probe.require((), "list", "picks", "a list", False)
     assert str(raised.value) == "picks must be a list, not tuple"
