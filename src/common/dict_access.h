@@ -42,6 +42,15 @@ std::vector<std::pair<pybind11::object, pybind11::object>> items_snapshot(pybind
 
 // `list(value)`: a new list holding the items, which iterating it keeps alive
 // however the original is changed meanwhile. TypeError when not iterable.
+//
+// Which loop to write while the body may run user code:
+//  - `for (py::handle x : obj)` with obj a py::object runs Python's own
+//    iteration (`for x in obj`): the iterator holds the container and the
+//    current item, and a change meanwhile acts as it does in Python (a dict
+//    raises RuntimeError). Safe; use it where Python code iterates live.
+//  - a py::list, py::tuple or py::dict variable iterates by borrowed slots
+//    sized at the start: only ever over a private snapshot (list_snapshot,
+//    items_snapshot, items_or_none), never over a caller's container.
 pybind11::list list_snapshot(pybind11::handle iterable);
 
 // `list(value) if value else []`: the items of a value that may be missing

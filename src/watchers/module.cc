@@ -175,7 +175,7 @@ py::dict match_event(const char* kind, const py::object& path) {
 bool result_is_terminal(py::handle event) {
   py::object result = event.attr("get")("result");
   py::object text = (qv::is_truthy(result) ? result : py::str("")).attr("lower")();
-  for (py::handle verb : qv::list_snapshot(g_attrs.get("_TERMINAL_END_VERBS"))) {
+  for (py::handle verb : g_attrs.get("_TERMINAL_END_VERBS")) {
     const int found = PySequence_Contains(text.ptr(), verb.ptr());
     if (found < 0) throw py::error_already_set();
     if (found) return true;
@@ -246,7 +246,7 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
   // The tailed logs by listed name, so that the old logs of past matches
   // cost no text and no path of their own.
   std::unordered_map<std::string, py::object> tailed;
-  for (py::handle key : qv::list_snapshot(tails)) {
+  for (py::handle key : tails) {
     if (!PyUnicode_Check(key.ptr())) continue;
     std::string fs = fs_path(key);
     if (fs.compare(0, listing.prefix_fs.size(), listing.prefix_fs) == 0)
@@ -306,7 +306,7 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
   py::set kept_paths;
   for (const KeptLog& log : ordered) kept_paths.add(log.path);
   std::vector<py::object> stale;
-  for (py::handle path : qv::list_snapshot(tails))
+  for (py::handle path : tails)
     if (!kept_paths.contains(path)) stale.push_back(py::reinterpret_borrow<py::object>(path));
   for (const py::object& path : stale) {
     tails.attr("pop")(path, py::none());
@@ -516,7 +516,7 @@ class DraftLines {
     py::object history = qv::get_or_none(pick, "PicksMade");
     if (qv::is_truthy(history)) {
       std::vector<CardId> rebuilt;
-      for (py::handle entry : qv::list_snapshot(history))
+      for (py::handle entry : history)
         for (py::handle selection : qv::items_or_none(qv::get_or_none(entry, "Selections"))) {
           py::object id = qv::get_or_none(selection, "CatalogID");
           if (!id.is_none()) rebuilt.push_back(card_of(id));
