@@ -31,6 +31,7 @@
 #include "tallyhall/record_file.h"
 #include "tallyhall/record_file_recovery.h"
 #include "tallyhall/repeat_reports.h"
+#include "tallyhall/signature_cards.h"
 #include "tallyhall/retention.h"
 #include "tallyhall/time_windows.h"
 
@@ -683,13 +684,13 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   std::vector<py::dict> decks;
   for (const DeckRow& deck : figures.decks) {
     py::dict row;
-    row["archetype"] = reader.label(deck.archetype);
-    row["format"] = reader.label(deck.format);
+    row["archetype"] = reader.label(deck.your_archetype);
+    row["format"] = reader.label(deck.your_format);
     row["games"] = deck.games();
     row["wins"] = deck.wins;
     row["losses"] = deck.losses;
     row["win_rate"] = deck.win_rate();
-    row["signature_card"] = signature_card(reader.label(deck.archetype), reader.label(deck.format));
+    row["signature_card"] = signature_card(reader.label(deck.your_archetype), reader.label(deck.your_format));
     decks.push_back(row);
   }
   py::list top_decks;
@@ -750,22 +751,23 @@ py::object classifier_format(const py::str& fmt) {
   return head + tail;
 }
 
-py::object first_signature_card(py::handle archetypes, py::handle wanted) {
-  py::object chosen = py::str("");
-  for (py::handle entries : archetypes.attr("values")()) {
-    for (py::handle entry : entries) {
-      py::object name = entry.attr("get")("name");
-      if (!qv::is_truthy(name)) name = py::str("");
-      if (!name.attr("strip")().attr("lower")().equal(wanted)) continue;
-      py::object cards = entry.attr("get")("signature_cards");
-      if (!qv::is_truthy(cards)) continue;
-      chosen = cards[py::int_(0)];
-      break;
-    }
-    if (qv::is_truthy(chosen)) break;
+// Reads the classifier's archetype definitions for first_signature_card. Its
+// lists are iterated as Python's for loop does, so the iterator holds each
+// list and entry while the entry's own .get runs.
+struct DefinitionReader {
+  py::handle wanted;  // the archetype's memo key: stripped, lower case
+
+  bool names_archetype(py::handle entry) const {
+    py::object name = qv::either(entry.attr("get")("name"), py::str(""));
+    return name.attr("strip")().attr("lower")().equal(wanted);
   }
-  return chosen;
-}
+  std::optional<py::object> first_card(py::handle entry) const {
+    py::object cards = entry.attr("get")("signature_cards");
+    if (!qv::is_truthy(cards)) return std::nullopt;
+    return py::object(cards[py::int_(0)]);
+  }
+  bool is_empty(const py::object& card) const { return !qv::is_truthy(card); }
+};
 
 py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
   if (!qv::is_truthy(archetype) || !PyUnicode_Check(archetype.ptr())) return py::str("");
@@ -778,8 +780,8 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
   py::object card;
   try {
     py::object load = qv::import_sibling(g_attrs.module(), "kindsorter").attr("load_archetypes");
-    py::object archetypes = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
-    card = first_signature_card(archetypes, wanted);
+    py::object definitions = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
+    card = first_signature_card(definitions.attr("values")(), DefinitionReader{wanted}, py::object(py::str("")));
   } catch (py::error_already_set& e) {
     // The card is a decoration: a classifier that fails costs the card of
     // this call only, and the next call asks again.

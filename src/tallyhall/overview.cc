@@ -81,8 +81,8 @@ void tally_decks(std::span<const GameFacts> all, const std::vector<size_t>& wind
     auto [it, is_new] = where.try_emplace({game.your_archetype, game.your_format}, decks.size());
     if (is_new) {
       DeckRow& deck = decks.emplace_back();
-      deck.archetype = game.your_archetype;
-      deck.format = game.your_format;
+      deck.your_archetype = game.your_archetype;
+      deck.your_format = game.your_format;
     }
     if (game.result == Outcome::kWin) ++decks[it->second].wins;
     if (game.result == Outcome::kLoss) ++decks[it->second].losses;

@@ -132,8 +132,8 @@ TEST_F(OverviewTest, TopDecksAreCutToSixAndTiesGoToTheLatestPlayed) {
   OverviewFigures out = run();
   EXPECT_EQ(out.decks.size(), 8u);
   ASSERT_EQ(out.top_decks.size(), 6u);
-  EXPECT_EQ(out.decks[out.top_decks[0]].archetype, 17);  // played last
-  EXPECT_EQ(out.decks[out.top_decks[5]].archetype, 12);
+  EXPECT_EQ(out.decks[out.top_decks[0]].your_archetype, 17);  // played last
+  EXPECT_EQ(out.decks[out.top_decks[5]].your_archetype, 12);
   EXPECT_EQ(out.window_losses, 1);
 }
 
