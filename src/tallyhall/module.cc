@@ -262,7 +262,10 @@ py::list matchup_rows(const FactsReader& labels, const std::vector<MatchupRow>& 
 // Writes one Python value; false when it is something only Python's json
 // encoder treats right (a subclass, a tuple, a non-text key, deep nesting).
 // `flat` turns false when the value holds a list, or a dictionary below the
-// top level.
+// top level. Lists and dictionaries are read through borrowed references:
+// only exact built-in types are written here, so no Python code runs and no
+// object the collector tracks is made (which could run a finaliser) while
+// one is borrowed.
 bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat) {
   if (value == Py_None) {
     json.raw("null");
