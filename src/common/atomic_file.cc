@@ -53,9 +53,13 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
   return "";
 }
 
-std::string read_whole_file(const std::string& path, std::string& out) {
+std::string read_whole_file(const std::string& path, std::string& out, FileError* error) {
+  auto failure = [&](const char* what, int err) {
+    if (error) *error = FileError{err, path};
+    return qv::failure(what, path, err);
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure("cannot open", path, errno);
+  if (fd < 0) return failure("cannot open", errno);
   out.clear();
   char buf[1 << 16];
   for (;;) {
@@ -64,7 +68,7 @@ std::string read_whole_file(const std::string& path, std::string& out) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return failure("cannot read", path, err);
+      return failure("cannot read", err);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

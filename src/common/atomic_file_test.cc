@@ -48,9 +48,19 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFile) {
   EXPECT_EQ(got, "kept");
 }
 
-TEST_F(AtomicFileTest, ReadingAMissingFileReportsIt) {
-  std::string got;
-  EXPECT_NE(read_whole_file(dir_ + "/missing", got), "");
+TEST_F(AtomicFileTest, ReadingFailuresTellTheErrnoAndTheFile) {
+  struct Case {
+    std::string path;
+    int number;
+  };
+  const Case cases[] = {{dir_ + "/missing", ENOENT}, {dir_, EISDIR}};
+  for (const Case& c : cases) {
+    std::string got;
+    FileError error;
+    EXPECT_NE(read_whole_file(c.path, got, &error), "") << c.path;
+    EXPECT_EQ(error.number, c.number) << c.path;
+    EXPECT_EQ(error.file, c.path);
+  }
 }
 
 }  // namespace
