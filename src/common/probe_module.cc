@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "common/bridge_method.h"
+#include "common/held_lock.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_round.h"
@@ -74,4 +75,9 @@ PYBIND11_MODULE(_qv_probe, m) {
     self.attr("seen").attr("append")(self.attr("label"));
   });
   qv::make_thread_class(m, "ProbeThread", ns);
+
+  m.def("call_holding", [](py::object lock, py::function fn) {
+    qv::HeldLock held(lock);
+    return fn();
+  });
 }

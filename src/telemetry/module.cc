@@ -17,6 +17,7 @@
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
+#include "common/held_lock.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
@@ -83,26 +84,8 @@ double unix_now() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// The collector's `_lock`, taken the way Python code takes it: acquire()
-// lets other threads run while it waits, so no thread waits for the lock
-// while it keeps the interpreter from the lock's holder.
-class CollectorLock {
- public:
-  explicit CollectorLock(py::handle collector) : lock_(collector.attr("_lock")) { lock_.attr("acquire")(); }
-  ~CollectorLock() {
-    py::error_scope keep_pending_error;
-    PyObject* r = PyObject_CallMethod(lock_.ptr(), "release", nullptr);
-    if (r)
-      Py_DECREF(r);
-    else
-      PyErr_Clear();
-  }
-  CollectorLock(const CollectorLock&) = delete;
-  CollectorLock& operator=(const CollectorLock&) = delete;
-
- private:
-  py::object lock_;
-};
+// The collector's `_lock`, held for a scope.
+qv::HeldLock collector_lock(py::handle collector) { return qv::HeldLock(collector.attr("_lock")); }
 
 py::str now_iso() {
   auto now = std::chrono::floor<std::chrono::seconds>(qv::utc_now());
@@ -178,7 +161,7 @@ void record(py::object self, py::object event_type, py::object set_code, py::obj
   require_dict(data, "data");
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
   py::dict event = make_event(self, event_type, set_code.attr("upper")(), data);
-  CollectorLock lock(self);
+  qv::HeldLock lock = collector_lock(self);
   self.attr("_buffer").attr("append")(event);
 }
 
@@ -277,7 +260,7 @@ void flush_once(py::object self) {
   long long batch_size = module_integer("BATCH_SIZE");
   py::list batch;
   {
-    CollectorLock lock(self);
+    qv::HeldLock lock = collector_lock(self);
     py::object buffer = self.attr("_buffer");
     py::object take = buffer.attr("popleft");
     while (static_cast<long long>(py::len(batch)) < batch_size && py::len(buffer) > 0) batch.append(take());
@@ -295,7 +278,7 @@ void flush_once(py::object self) {
   }
   {
     // Back at the front, in order; a buffer that filled meanwhile drops its newest.
-    CollectorLock lock(self);
+    qv::HeldLock lock = collector_lock(self);
     py::object reversed = py::module_::import("builtins").attr("reversed")(batch);
     self.attr("_buffer").attr("extendleft")(reversed);
   }
@@ -310,7 +293,7 @@ class LoopFlush {
  public:
   // Starts one unless the collector is stopping; false then.
   static bool begin(py::handle self) {
-    CollectorLock lock(self);
+    qv::HeldLock lock = collector_lock(self);
     if (qv::is_truthy(self.attr("_stop"))) return false;
     self.attr("_flushing") = qv::py_int_value(self.attr("_flushing")) + 1;
     return true;
@@ -320,7 +303,7 @@ class LoopFlush {
   ~LoopFlush() {
     py::error_scope keep_pending_error;
     try {
-      CollectorLock lock(self_);
+      qv::HeldLock lock = collector_lock(self_);
       self_.attr("_flushing") = qv::py_int_value(self_.attr("_flushing")) - 1;
       self_.attr("_flush_done").attr("notify_all")();
     } catch (py::error_already_set&) {
@@ -359,7 +342,7 @@ void flush_loop(py::object self) {
 // under way.
 void wait_for_loop_flush(py::handle self) {
   double deadline = unix_now() + module_number("HTTP_TIMEOUT_S");
-  CollectorLock lock(self);
+  qv::HeldLock lock = collector_lock(self);
   py::object done = self.attr("_flush_done");
   while (qv::py_int_value(self.attr("_flushing")) > 0) {
     double left = deadline - unix_now();
@@ -370,7 +353,7 @@ void wait_for_loop_flush(py::handle self) {
 
 void stop(py::object self) {
   {
-    CollectorLock lock(self);
+    qv::HeldLock lock = collector_lock(self);
     if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
     self.attr("_stop") = true;
   }
@@ -410,7 +393,7 @@ void load_pending(py::object self) {
     py::object events = document.attr("get")(keys().events);
     if (!qv::is_truthy(events)) events = py::list();
     {
-      CollectorLock lock(self);
+      qv::HeldLock lock = collector_lock(self);
       self.attr("_buffer").attr("extend")(events);
     }
     self.attr("_pending_restored") = true;
@@ -423,7 +406,7 @@ void load_pending(py::object self) {
 }
 
 void save_pending(py::object self) {
-  CollectorLock lock(self);
+  qv::HeldLock lock = collector_lock(self);
   py::object buffer = self.attr("_buffer");
   py::object path = module_attr("PERSIST_PATH");
   size_t count = py::len(buffer);
