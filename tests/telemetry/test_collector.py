@@ -9,7 +9,7 @@ import threading
 import pytest
 
 from service import telemetry
-from conftest import buffered_numbers, join_crash_reports, record_events
+from telemetry_fakes import buffered_numbers, join_crash_reports, record_events
 
 UUID4 = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 

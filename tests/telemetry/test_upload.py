@@ -8,7 +8,7 @@ import time
 import pytest
 
 from service import telemetry
-from conftest import Answer, buffered_numbers, record_events
+from telemetry_fakes import Answer, buffered_numbers, record_events
 
 BACK_OFF = 61  # seconds to move the last attempt back so that a 60-second back-off has passed
 
