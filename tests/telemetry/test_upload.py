@@ -2,6 +2,8 @@
 failures, back-off, the flush thread and shutdown."""
 import json
 import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -266,3 +268,35 @@ def test_flush_thread_failures_of_a_cycle_are_printed_and_the_loop_goes_on(colle
     thread.join(2)
     assert len(calls) >= 2
     assert "[telemetry] flush failed: broken settings\n" in capsys.readouterr().out
+
+
+def test_a_process_exits_cleanly_while_its_collector_threads_run(tmp_path):
+    # A flush thread between ticks and a crash report waiting on a slow
+    # intake must not crash the interpreter as it finalizes.
+    script = f"""
+import threading, time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from service import telemetry
+
+class Slow(BaseHTTPRequestHandler):
+    def do_POST(self):
+        time.sleep(5)
+    def log_message(self, *args):
+        pass
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+server.daemon_threads = True
+threading.Thread(target=server.serve_forever, daemon=True).start()
+telemetry.ENDPOINT_URL = f"http://127.0.0.1:{{server.server_address[1]}}/api/telemetry"
+telemetry.PERSIST_PATH = {str(tmp_path / "pending.json")!r}
+for _ in range(5):
+    c = telemetry.TelemetryCollector({{"telemetry_opt_in": True}}, lambda cfg: None)
+    c.record("x", "", {{}})
+    c.record_crash(ValueError, ValueError("x"), "tb")
+    c.start()
+time.sleep(0.3)
+print("exiting", flush=True)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.endswith("exiting\n")
