@@ -16,11 +16,18 @@
 
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
+#include "common/argument_types.h"
 #include "common/daemon_exit.h"
+#include "common/dict_access.h"
 #include "common/held_lock.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
+#include "common/plain_class.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 #include "telemetry/collector_defaults.h"
@@ -34,44 +41,16 @@ using namespace qv::telemetry;
 
 namespace {
 
-py::handle g_module;  // the module lives as long as the process
-
 // The module's constants are read at each use: the host and the tests
 // replace them.
-py::object module_attr(const char* name) { return g_module.attr(name); }
-long long module_integer(const char* name) { return qv::py_int_value(module_attr(name)); }
-double module_number(const char* name) { return qv::py_float(module_attr(name)).cast<double>(); }
-
-std::string module_text(const char* name) {
-  py::object value = module_attr(name);
-  if (!PyUnicode_Check(value.ptr())) throw py::type_error(std::string(name) + " must be a str");
-  return qv::utf8(value);
-}
-
-[[noreturn]] void raise_wrong_type(const char* subject, const char* expected, py::handle got) {
-  PyErr_Format(PyExc_TypeError, "%s must be %s, not %.200s", subject, expected, Py_TYPE(got.ptr())->tp_name);
-  throw py::error_already_set();
-}
-
-void require_str(py::handle value, const char* subject) {
-  if (!PyUnicode_Check(value.ptr())) raise_wrong_type(subject, "str", value);
-}
-
-void require_dict(py::handle value, const char* subject) {
-  if (!PyDict_Check(value.ptr())) raise_wrong_type(subject, "a dict", value);
-}
-
-py::module_ import_sibling(const char* name) {
-  std::string module_name = py::str(g_module.attr("__name__"));
-  size_t dot = module_name.rfind('.');
-  std::string full = dot == std::string::npos ? name : module_name.substr(0, dot + 1) + name;
-  return py::module_::import(full.c_str());
-}
+qv::ModuleAttrs g_module;
 
 struct Keys {
-  py::str event_id{"event_id"}, user_anon_id{"user_anon_id"}, type{"type"}, set{"set"}, timestamp{"timestamp"},
-      data{"data"}, error{"error"}, message{"message"}, stack{"stack"}, version{"version"}, events{"events"},
-      opt_in{"telemetry_opt_in"};
+  py::str event_id = qv::interned("event_id"), user_anon_id = qv::interned("user_anon_id"),
+          type = qv::interned("type"), set = qv::interned("set"), timestamp = qv::interned("timestamp"),
+          data = qv::interned("data"), error = qv::interned("error"), message = qv::interned("message"),
+          stack = qv::interned("stack"), version = qv::interned("version"), events = qv::interned("events"),
+          opt_in = qv::interned("telemetry_opt_in");
 };
 
 const Keys& keys() {
@@ -92,46 +71,39 @@ py::str now_iso() {
   return py::str(qv::format_utc(now));
 }
 
-// config.get(key) of the settings: a null object when the key is missing. The
-// host's dictionary is read directly; anything else through its own get.
-py::object setting(py::handle config, const py::str& key) {
-  if (!PyDict_Check(config.ptr())) {
-    py::object missing = py::module_::import("builtins").attr("object")();
-    py::object value = config.attr("get")(key, missing);
-    return value.is(missing) ? py::object() : value;
-  }
-  PyObject* value = PyDict_GetItemWithError(config.ptr(), key.ptr());  // borrowed
-  if (!value && PyErr_Occurred()) throw py::error_already_set();
-  return py::reinterpret_borrow<py::object>(value);
+bool is_enabled(py::object self) {
+  return qv::is_truthy(qv::get_or_none(self.attr("config"), keys().opt_in));
 }
 
-bool is_enabled(py::object self) {
-  py::object opt_in = setting(self.attr("config"), keys().opt_in);
-  return opt_in && qv::is_truthy(opt_in);
+// config.get("user_anon_id", "").
+py::object anon_id_of(py::handle config) {
+  if (!PyDict_CheckExact(config.ptr())) return config.attr("get")(keys().user_anon_id, py::str(""));
+  py::object anon_id = qv::dict_lookup(config, keys().user_anon_id);
+  return anon_id ? anon_id : py::str("");
 }
 
 // A TelemetryEvent, its keys in the order they are uploaded and persisted.
 py::dict make_event(py::handle self, py::object type, py::object set_code, py::object data) {
   const Keys& k = keys();
-  py::object anon_id = setting(self.attr("config"), k.user_anon_id);
   py::dict event;
   event[k.event_id] = py::str(random_uuid4());
-  event[k.user_anon_id] = anon_id ? anon_id : py::str("");
+  event[k.user_anon_id] = anon_id_of(self.attr("config"));
   event[k.type] = type;
   event[k.set] = set_code;
-  event[k.timestamp] = module_attr("_now_iso")();
+  event[k.timestamp] = g_module.get("_now_iso")();
   event[k.data] = data;
   return event;
 }
 
 void init_collector(py::object self, py::object config, py::object save_config_fn) {
-  require_dict(config, "config");
+  qv::require_dict(config, "config", "a dict", qv::Subclasses::accepted);
   self.attr("config") = config;
   self.attr("save_config") = save_config_fn;
   py::module_ threading = py::module_::import("threading");
   py::object lock = threading.attr("Lock")();
   self.attr("_lock") = lock;
-  self.attr("_buffer") = py::module_::import("collections").attr("deque")(py::arg("maxlen") = module_attr("MAX_BUFFER"));
+  py::object deque = py::module_::import("collections").attr("deque");
+  self.attr("_buffer") = deque(py::arg("maxlen") = g_module.get("MAX_BUFFER"));
   self.attr("_stop") = false;
   self.attr("_retry_delay") = 0;
   self.attr("_last_flush_attempt") = 0.0;
@@ -141,8 +113,7 @@ void init_collector(py::object self, py::object config, py::object save_config_f
   // Whether this collector took events from the pending-events file.
   self.attr("_pending_restored") = false;
 
-  py::object anon_id = setting(config, keys().user_anon_id);
-  if (!anon_id || !qv::is_truthy(anon_id)) {
+  if (!qv::is_truthy(qv::get_or_none(config, keys().user_anon_id))) {
     config[keys().user_anon_id] = py::str(random_uuid4());
     self.attr("save_config")(config);
   }
@@ -156,9 +127,9 @@ void set_enabled(py::object self, py::object enabled) {
 }
 
 void record(py::object self, py::object event_type, py::object set_code, py::object data) {
-  require_str(event_type, "event_type");
-  require_str(set_code, "set_code");
-  require_dict(data, "data");
+  qv::require_str(event_type, "event_type", "str", qv::Subclasses::accepted);
+  qv::require_str(set_code, "set_code", "str", qv::Subclasses::accepted);
+  qv::require_dict(data, "data", "a dict", qv::Subclasses::accepted);
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
   py::dict event = make_event(self, event_type, set_code.attr("upper")(), data);
   qv::HeldLock lock = collector_lock(self);
@@ -167,17 +138,15 @@ void record(py::object self, py::object event_type, py::object set_code, py::obj
 
 // The text of `text`'s characters that `cut` keeps.
 py::str cut_text(py::handle text, TextCut cut) {
-  PyObject* part = PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(cut.start),
-                                       static_cast<Py_ssize_t>(cut.start + cut.length));
-  if (!part) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(part);
+  return qv::steal_or_throw<py::str>(PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(cut.start),
+                                                         static_cast<Py_ssize_t>(cut.start + cut.length)));
 }
 
 size_t char_count(py::handle text) { return static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr())); }
 
 py::object app_version() {
   try {
-    return import_sibling("branding").attr("__version__");
+    return qv::import_sibling(g_module.module(), "branding").attr("__version__");
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
     return py::str("?");
@@ -185,7 +154,7 @@ py::object app_version() {
 }
 
 void record_crash(py::object self, py::object exc_type, py::object exc, py::object tb_text) {
-  require_str(tb_text, "tb_text");
+  qv::require_str(tb_text, "tb_text", "str", qv::Subclasses::accepted);
   // A crash report carries the user's exception text and traceback: it is
   // sent only with their consent, like every other event.
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
@@ -221,13 +190,14 @@ void start(py::object self) {
 
 void post_batch(py::object self, py::object batch) {
   (void)self;
-  if (!PyList_CheckExact(batch.ptr())) raise_wrong_type("batch", "a list", batch);
+  qv::require_list(batch, "batch", "a list", qv::Subclasses::refused);
   py::dict document;
   document[keys().events] = batch;
-  py::object body = py::module_::import("json").attr("dumps")(document, py::arg("separators") = py::make_tuple(",", ":"));
+  py::object dumps = py::module_::import("json").attr("dumps");
+  py::object body = dumps(document, py::arg("separators") = py::make_tuple(",", ":"));  // compact, ASCII
   qv::HttpRequest request =
-      signed_upload_request(module_text("ENDPOINT_URL"), module_text("_BUNDLED_SECRET"),
-                            static_cast<long long>(unix_now()), qv::utf8(body), module_number("HTTP_TIMEOUT_S"));
+      signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
+                            static_cast<long long>(unix_now()), qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
   qv::HttpResponse response;
   try {
     response = qv::send_http(request);
@@ -241,7 +211,7 @@ void post_batch(py::object self, py::object batch) {
 }
 
 void post_crash(py::object self, py::object event) {
-  if (!PyDict_CheckExact(event.ptr())) raise_wrong_type("evt", "a dict", event);
+  qv::require_dict(event, "evt", "a dict", qv::Subclasses::refused);
   try {
     self.attr("_post_batch")(py::list(py::make_tuple(event)));
     qv::print_line("[telemetry] crash report sent");
@@ -254,10 +224,10 @@ void post_crash(py::object self, py::object event) {
 void flush_once(py::object self) {
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
   long long delay = qv::py_int_value(self.attr("_retry_delay"));
-  double last_attempt = qv::py_float(self.attr("_last_flush_attempt")).cast<double>();
+  double last_attempt = qv::py_float_value(self.attr("_last_flush_attempt"));
   if (retry_pending(delay, last_attempt, unix_now())) return;
 
-  long long batch_size = module_integer("BATCH_SIZE");
+  long long batch_size = g_module.integer("BATCH_SIZE");
   py::list batch;
   {
     qv::HeldLock lock = collector_lock(self);
@@ -283,7 +253,7 @@ void flush_once(py::object self) {
     self.attr("_buffer").attr("extendleft")(reversed);
   }
   long long current = qv::py_int_value(self.attr("_retry_delay"));
-  self.attr("_retry_delay") = next_retry_delay(current, module_integer("MAX_RETRY_DELAY_S"));
+  self.attr("_retry_delay") = next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
 }
 
 // Counts a flush of the flush thread for stop(), which waits for it to end,
@@ -328,7 +298,7 @@ void flush_loop(py::object self) {
         qv::print_line("[telemetry] flush failed: " + qv::exception_text(e));
       }
     }
-    long long ticks = module_integer("FLUSH_INTERVAL_S");
+    long long ticks = g_module.integer("FLUSH_INTERVAL_S");
     for (long long tick = 0; tick < ticks; ++tick) {
       if (qv::is_truthy(self.attr("_stop"))) return;
       qv::without_gil([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
@@ -341,7 +311,7 @@ void flush_loop(py::object self) {
 // Waits, at most one request's time-out, for a flush the flush thread has
 // under way.
 void wait_for_loop_flush(py::handle self) {
-  double deadline = unix_now() + module_number("HTTP_TIMEOUT_S");
+  double deadline = unix_now() + g_module.number("HTTP_TIMEOUT_S");
   qv::HeldLock lock = collector_lock(self);
   py::object done = self.attr("_flush_done");
   while (qv::py_int_value(self.attr("_flushing")) > 0) {
@@ -379,14 +349,12 @@ py::object read_json_file(py::handle path) {
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
   if (!failure.empty()) raise_file_error(error);
-  PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
-  if (!text) throw py::error_already_set();
-  return py::module_::import("json").attr("loads")(py::reinterpret_steal<py::object>(text));
+  return py::module_::import("json").attr("loads")(qv::to_text(bytes));
 }
 
 void load_pending(py::object self) {
   py::module_ os = py::module_::import("os");
-  py::object path = module_attr("PERSIST_PATH");
+  py::object path = g_module.get("PERSIST_PATH");
   if (!qv::is_truthy(os.attr("path").attr("exists")(path))) return;
   try {
     py::object document = read_json_file(path);
@@ -408,7 +376,7 @@ void load_pending(py::object self) {
 void save_pending(py::object self) {
   qv::HeldLock lock = collector_lock(self);
   py::object buffer = self.attr("_buffer");
-  py::object path = module_attr("PERSIST_PATH");
+  py::object path = g_module.get("PERSIST_PATH");
   size_t count = py::len(buffer);
   try {
     if (count == 0) {
@@ -421,7 +389,7 @@ void save_pending(py::object self) {
       return;
     }
     py::dict document;
-    document[keys().events] = py::list(buffer);
+    document[keys().events] = qv::list_snapshot(buffer);
     std::string text = qv::utf8(py::module_::import("json").attr("dumps")(document));
     std::string file = path_bytes(path);
     qv::FileError error;
@@ -438,7 +406,7 @@ void save_pending(py::object self) {
 }  // namespace
 
 PYBIND11_MODULE(telemetry, m) {
-  g_module = m;
+  g_module.bind(m);
   qv::install_daemon_exit_handler();
 
   m.attr("ENDPOINT_URL") = std::string(qv::kBackendBase) + std::string(kEndpointPath);
@@ -448,14 +416,13 @@ PYBIND11_MODULE(telemetry, m) {
   m.attr("MAX_BUFFER") = kMaxBuffer;
   m.attr("HTTP_TIMEOUT_S") = kHttpTimeoutS;
   m.attr("MAX_RETRY_DELAY_S") = kMaxRetryDelayS;
-  py::object config_dir = import_sibling("paths").attr("_user_config_dir")();
-  m.attr("PERSIST_PATH") = py::module_::import("os").attr("path").attr("join")(config_dir, std::string(kPendingFileName));
+  py::object config_dir = qv::import_sibling(m, "paths").attr("_user_config_dir")();
+  py::object join = py::module_::import("os").attr("path").attr("join");
+  m.attr("PERSIST_PATH") = join(config_dir, std::string(kPendingFileName));
 
   m.def("_now_iso", &now_iso, "_now_iso()\n--\n\nThe current UTC time at whole seconds, ending in \"+00:00\".");
 
   py::dict ns;
-  ns["__module__"] = m.attr("__name__");
-  ns["__qualname__"] = "TelemetryCollector";
   ns["__doc__"] = "Collects opted-in events and uploads them in signed batches.";
   ns["__init__"] = qv::make_method("__init__", "config, save_config_fn", &init_collector, py::arg("self"),
                                    py::arg("config"), py::arg("save_config_fn"));
@@ -473,6 +440,5 @@ PYBIND11_MODULE(telemetry, m) {
   ns["_post_crash"] = qv::make_method("_post_crash", "evt", &post_crash, py::arg("self"), py::arg("evt"));
   ns["_load_pending"] = qv::make_method("_load_pending", "", &load_pending, py::arg("self"));
   ns["_save_pending"] = qv::make_method("_save_pending", "", &save_pending, py::arg("self"));
-  py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-  m.attr("TelemetryCollector") = type("TelemetryCollector", py::tuple(), ns);
+  qv::make_plain_class(m, "TelemetryCollector", ns);
 }
