@@ -188,8 +188,8 @@ void start(py::object self) {
   throw py::error_already_set();
 }
 
-void post_batch(py::object self, py::object batch) {
-  (void)self;
+// Reads nothing of the collector: crash-report threads call it beside the flush thread.
+void post_batch(py::object /*self*/, py::object batch) {
   qv::require_list(batch, "batch", "a list", qv::Subclasses::refused);
   py::dict document;
   document[keys().events] = batch;
