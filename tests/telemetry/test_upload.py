@@ -1,5 +1,6 @@
 """Signed batch uploads against the fake intake: the request, batching,
 failures, back-off, the flush thread and shutdown."""
+import collections
 import json
 import os
 import subprocess
@@ -40,6 +41,14 @@ def test_a_batch_is_posted_signed_with_its_headers_in_order(collector, intake):
     assert '"data":{"name":"\\u00c6ther Vial","count":4}}]}' in body
     assert list(upload.events[0]) == ["event_id", "user_anon_id", "type", "set", "timestamp", "data"]
     assert len(c._buffer) == 0 and c._retry_delay == 0
+
+
+@pytest.mark.parametrize("method, value", [("_post_batch", ()), ("_post_batch", None),
+                                           ("_post_crash", collections.OrderedDict()), ("_post_crash", [])])
+def test_the_posts_take_exactly_a_list_and_exactly_a_dict(collector, intake, method, value):
+    with pytest.raises(TypeError):
+        getattr(collector(), method)(value)
+    assert intake.uploads == []
 
 
 def test_a_signature_made_with_another_key_does_not_verify(collector, intake, monkeypatch):
