@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 
-const wchar_t* wide(const std::u16string& units) { return reinterpret_cast<const wchar_t*>(units.c_str()); }
-
 // The largest single WriteFile request.
 constexpr DWORD kMaxChunk = 1u << 30;
 
@@ -26,12 +24,12 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
   const std::optional<std::u16string> wide_tmp = utf16_path(tmp);
   const std::optional<std::u16string> wide_path = utf16_path(path);
   if (!wide_tmp || !wide_path) return failure("cannot open", tmp, ENOENT);
-  HANDLE file = CreateFileW(wide(*wide_tmp), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(wide_chars(*wide_tmp), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failure("cannot open", tmp, errno_of_windows_error(GetLastError()));
   auto give_up = [&](const char* what, DWORD code) {
     CloseHandle(file);
-    DeleteFileW(wide(*wide_tmp));
+    DeleteFileW(wide_chars(*wide_tmp));
     return failure(what, tmp, errno_of_windows_error(code));
   };
   const char* data = content.data();
@@ -47,12 +45,12 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
   if (!FlushFileBuffers(file)) return give_up("cannot flush", GetLastError());
   if (!CloseHandle(file)) {
     const DWORD code = GetLastError();
-    DeleteFileW(wide(*wide_tmp));
+    DeleteFileW(wide_chars(*wide_tmp));
     return failure("cannot flush", tmp, errno_of_windows_error(code));
   }
-  if (!MoveFileExW(wide(*wide_tmp), wide(*wide_path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(wide_chars(*wide_tmp), wide_chars(*wide_path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
-    DeleteFileW(wide(*wide_tmp));
+    DeleteFileW(wide_chars(*wide_tmp));
     return failure("cannot replace", path, errno_of_windows_error(code));
   }
   return "";
@@ -61,7 +59,7 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
 std::string read_whole_file(const std::string& path, std::string& out) {
   const std::optional<std::u16string> wide_path = utf16_path(path);
   if (!wide_path) return file_failure("cannot open", path, ENOENT);
-  HANDLE file = CreateFileW(wide(*wide_path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE file = CreateFileW(wide_chars(*wide_path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file_failure("cannot open", path, errno_of_windows_error(GetLastError()));
   out.clear();

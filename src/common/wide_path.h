@@ -18,4 +18,9 @@ std::optional<std::u16string> utf16_path(std::string_view bytes);
 // The file-system bytes of UTF-16 `units`; never fails.
 std::string utf8_path(std::u16string_view units);
 
+#ifdef _WIN32
+// The units as the wide-character Windows calls take them.
+inline const wchar_t* wide_chars(const std::u16string& units) { return reinterpret_cast<const wchar_t*>(units.c_str()); }
+#endif
+
 }  // namespace qv
