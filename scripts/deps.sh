@@ -1,6 +1,9 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
 # tests and the demo need, when any is missing. Safe to run again.
 QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev"
+# The Windows cross build and the wine64 that runs its tests (about 30 s to
+# install on a fresh machine, without the recommended desktop libraries).
+QV_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 googletest"
 
 qv_install_deps() {
   local missing=()
@@ -16,6 +19,30 @@ qv_install_deps() {
   fi
 }
 
+# Installs the Windows cross tools when missing; a failed install is not an
+# error (the Linux build does not need them), qv_windows_tools_missing tells.
+qv_install_windows_deps() {
+  local missing=()
+  for pkg in $QV_WINDOWS_PACKAGES; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    { $sudo apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } ||
+      echo "Could not install: ${missing[*]}"
+  fi
+}
+
+# Prints what the Windows cross build lacks, nothing when all is there.
+qv_windows_tools_missing() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || echo "x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix)"
+  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || echo "wine64"
+  [ -f /usr/src/googletest/CMakeLists.txt ] || echo "/usr/src/googletest (googletest)"
+}
+
 # Debian's pytest and pybind11 serve Debian's interpreter; a PATH may put
 # another python3 first, so the build, the tests and the demo all use this one.
 QV_PYTHON=/usr/bin/python3
@@ -25,4 +52,12 @@ QV_BUILD="$QV_ROOT/build"
 qv_build() {
   cmake -S "$QV_ROOT" -B "$QV_BUILD" -DPython_EXECUTABLE="$QV_PYTHON" >/dev/null
   cmake --build "$QV_BUILD" -j "$(nproc)"
+}
+
+# The Windows cross build of the cores and their tests (no extension modules).
+QV_BUILD_WINDOWS="$QV_ROOT/build-mingw"
+
+qv_build_windows() {
+  cmake -S "$QV_ROOT" -B "$QV_BUILD_WINDOWS" -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  cmake --build "$QV_BUILD_WINDOWS" -j "$(nproc)"
 }
