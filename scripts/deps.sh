@@ -5,34 +5,39 @@ QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libg
 # install on a fresh machine, without the recommended desktop libraries).
 QV_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 googletest"
 
-qv_install_deps() {
-  local missing=()
-  for pkg in $QV_PACKAGES; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+# The packages named that are not installed, one a line.
+qv_missing_packages() {
+  for pkg in "$@"; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || echo "$pkg"
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# qv_apt_install "<apt-get install options>" <package>...: one update, then
+# the install, as root or through sudo.
+qv_apt_install() {
+  local options=$1
+  shift
+  echo "Installing: $*"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $options "$@"
+}
+
+qv_install_deps() {
+  local missing
+  missing=$(qv_missing_packages $QV_PACKAGES)
+  if [ -n "$missing" ]; then
+    qv_apt_install "" $missing
   fi
 }
 
 # Installs the Windows cross tools when missing; a failed install is not an
 # error (the Linux build does not need them), qv_windows_tools_missing tells.
 qv_install_windows_deps() {
-  local missing=()
-  for pkg in $QV_WINDOWS_PACKAGES; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    { $sudo apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } ||
-      echo "Could not install: ${missing[*]}"
+  local missing
+  missing=$(qv_missing_packages $QV_WINDOWS_PACKAGES)
+  if [ -n "$missing" ]; then
+    qv_apt_install --no-install-recommends $missing || echo "Could not install:" $missing
   fi
 }
 
