@@ -420,7 +420,11 @@ PYBIND11_MODULE(telemetry, m) {
   py::object join = py::module_::import("os").attr("path").attr("join");
   m.attr("PERSIST_PATH") = join(config_dir, std::string(kPendingFileName));
 
-  m.def("_now_iso", &now_iso, "_now_iso()\n--\n\nThe current UTC time at whole seconds, ending in \"+00:00\".");
+  {
+    py::options options;  // the text signature below comes first
+    options.disable_function_signatures();
+    m.def("_now_iso", &now_iso, "_now_iso()\n--\n\nThe current UTC time at whole seconds, ending in \"+00:00\".");
+  }
 
   py::dict ns;
   ns["__doc__"] = "Collects opted-in events and uploads them in signed batches.";
