@@ -395,8 +395,9 @@ void save_pending(py::object self) {
     qv::FileError error;
     std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
     if (!failure.empty()) raise_file_error(error);
-    qv::print_line("[telemetry] persisted " + std::to_string(count) + " pending events to " +
-                   py::str(path).cast<std::string>());
+    // The path as Python prints it, whatever characters its name holds.
+    py::str line("[telemetry] persisted " + std::to_string(count) + " pending events to ");
+    qv::print_line(line + py::str(path));
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
     qv::print_line("[telemetry] persist failed: " + qv::exception_text(e));

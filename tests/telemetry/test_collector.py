@@ -303,3 +303,16 @@ def test_a_successful_persist_leaves_no_temporary_file(collector, pending_path):
     c.set_enabled(False)
     c.stop()
     assert pending_events(pending_path) and not os.path.exists(f"{pending_path}.tmp")
+
+
+def test_a_pending_file_under_an_undecodable_name_is_written(collector, tmp_path, monkeypatch, capsys):
+    path = os.fsdecode(os.fsencode(str(tmp_path)) + b"/pending-\xff.json")
+    monkeypatch.setattr(telemetry, "PERSIST_PATH", path)
+    c = collector(opted_in=False)
+    c.set_enabled(True)
+    record_events(c, 1)
+    c.set_enabled(False)
+    c.stop()
+    assert os.path.exists(path)
+    assert "persist failed" not in capsys.readouterr().out
+    assert buffered_numbers(collector()) == [0]
