@@ -37,12 +37,19 @@ class ArchetypeEntryView {
   virtual double main_presence(size_t i) = 0;
 };
 
-// How much evidence names an archetype.
+// How much evidence names an archetype: enough signature cards, or a few
+// with enough staples beside them.
+inline constexpr long long kMinSigMatches = 2;
+inline constexpr long long kMinSigWithStaples = 1;
+inline constexpr long long kMinStapleSupport = 2;
+// The score of a staple that every list plays; less played ones score less.
+inline constexpr double kStapleWeight = 0.2;
+
 struct EvidenceBar {
-  double min_sig_matches = 2;
-  double min_sig_with_staples = 1;
-  double min_staple_support = 2;
-  double staple_weight = 0.2;  // score of a staple played by every list
+  double min_sig_matches = kMinSigMatches;
+  double min_sig_with_staples = kMinSigWithStaples;
+  double min_staple_support = kMinStapleSupport;
+  double staple_weight = kStapleWeight;
 };
 
 struct ArchetypeMatch {

@@ -8,6 +8,11 @@
 
 namespace qv::fieldlens {
 
+// Seconds for which a downloaded index serves without asking the backend,
+// and how long a download may wait for it.
+inline constexpr long long kCacheTtlS = 86400;
+inline constexpr long long kFetchTimeoutS = 8;
+
 // Whether a copy fetched at `fetched_at` (epoch seconds) is fresh at `now`
 // for a time-to-live of `ttl_s` seconds: its age is at least 0 and less than
 // the time-to-live. A copy stamped in the future (a clock set back since the

@@ -294,3 +294,11 @@ def test_address_is_read_at_each_call(fl, backend, config_dir, clock, monkeypatc
     backend.answers["/v2/Vintage/index?f=Vintage"] = (200, b'{"archetypes": []}', 0)
     assert fl.fetch_format_index("vintage") == {"archetypes": []}
     assert backend.paths() == ["/v2/Vintage/index?f=Vintage"]
+
+
+def test_redirect_is_not_followed_and_counts_as_a_failed_download(fl, backend, config_dir, clock, capsys):
+    backend.serve("Modern", body=b"", status=302)
+    backend.serve("Elsewhere", burn_index())
+    assert fl.fetch_format_index("Modern") is None
+    assert backend.paths() == ["/api/archetype-index/Modern"]
+    assert capsys.readouterr().out == "[fieldlens] index fetch failed for Modern: HTTP Error 302: Found\n"
