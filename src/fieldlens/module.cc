@@ -95,7 +95,8 @@ std::string upper_text(py::handle text) {
 
 py::object json_module() { return py::module_::import("json"); }
 
-double time_now() { return qv::py_float_value(py::module_::import("time").attr("time")()); }
+// time.time(), looked up at each use.
+py::object current_time() { return py::module_::import("time").attr("time")(); }
 
 std::string file_system_path(py::handle path) {
   return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
@@ -133,7 +134,8 @@ std::optional<CachedIndex> read_cache(py::handle path) {
     if (!stamp) stamp = py::int_(0);
     if (!PyLong_Check(stamp.ptr()) && !PyFloat_Check(stamp.ptr())) return std::nullopt;
     const double fetched_at = real_number(stamp, Py_LT);
-    const bool fresh = fl::is_fresh(fetched_at, time_now(), g_attrs.number("CACHE_TTL_S"));
+    const double now = qv::py_float_value(current_time());
+    const bool fresh = fl::is_fresh(fetched_at, now, g_attrs.number("CACHE_TTL_S"));
     return CachedIndex{doc, fresh};
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
@@ -180,7 +182,7 @@ py::object download_index(const std::string& format) {
 void write_cache(py::handle path, py::handle index) {
   try {
     py::object dumps = json_module().attr("dumps");
-    const std::string text = fl::cache_file_text(qv::utf8(dumps(time_now())),
+    const std::string text = fl::cache_file_text(qv::utf8(dumps(current_time())),
                                                  qv::utf8(dumps(index, py::arg("ensure_ascii") = false)));
     const std::string file = file_system_path(path);
     qv::without_gil([&] { return qv::write_file_atomically(file, text); });
