@@ -67,31 +67,13 @@ double real_number(py::handle value, int op_for_error) {
     if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     return d;
   }
-  PyObject* r = PyObject_RichCompare(value.ptr(), py::int_(0).ptr(), op_for_error);
-  Py_XDECREF(r);
-  if (!r) throw py::error_already_set();
+  qv::steal_or_throw(PyObject_RichCompare(value.ptr(), py::int_(0).ptr(), op_for_error));
   return qv::py_float_value(value);  // a numeric type of its own: float() it
 }
 
-// str.strip().lower() and str.upper() of a text; other values are asked
-// through their own methods, as Python would call them.
+// value.<name>(): the text methods (strip, lower, upper, title) as Python
+// code calls them, on a str or on whatever the index or card record holds.
 py::object call_method(py::handle value, const char* name) { return value.attr(name)(); }
-
-std::string stripped_lower(py::handle name) {
-  py::object stripped = PyUnicode_Check(name.ptr()) ? py::object(qv::str_strip(name)) : call_method(name, "strip");
-  return qv::utf8(PyUnicode_Check(stripped.ptr()) ? py::object(qv::str_lower(stripped)) : call_method(stripped, "lower"));
-}
-
-std::string upper_text(py::handle text) {
-  if (auto ascii = qv::ascii_view(text)) {
-    std::string out(*ascii);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-  }
-  return qv::utf8(call_method(text, "upper"));
-}
 
 py::object json_module() { return py::module_::import("json"); }
 
@@ -278,7 +260,9 @@ py::object identify_from_observed(py::object observed, py::object index) {
   py::list entries = qv::list_snapshot(archetypes);
 
   std::vector<std::string> names;
-  for (py::handle row : qv::list_snapshot(observed)) names.push_back(stripped_lower(resolve_name(row)));
+  for (py::handle row : qv::list_snapshot(observed)) {
+    names.push_back(qv::utf8(call_method(call_method(resolve_name(row), "strip"), "lower")));
+  }
   const std::set<std::string> seen = fl::observed_card_names(names);
 
   fl::EvidenceBar bar;
@@ -322,8 +306,7 @@ class DeckListCards {
     current_.record.is_land = qv::is_truthy(qv::get_or_none(record, "is_land"));
     if (current_.record.is_land) return current_;
     held_meta_.reset();
-    py::object key = PyUnicode_Check(name.ptr()) ? py::object(qv::str_lower(name)) : call_method(name, "lower");
-    py::object meta = qv::get_or_none(rules_text_, key);
+    py::object meta = qv::get_or_none(rules_text_, call_method(name, "lower"));
     if (qv::is_truthy(meta)) {
       held_meta_ = sw::read_card_meta(meta);
       current_.meta = &held_meta_->meta;
@@ -331,7 +314,7 @@ class DeckListCards {
     py::object cmc = qv::get_or_none(record, "cmc");
     current_.record.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, "is_creature"));
-    current_.record.colors = upper_text(get_or(record, "colors", empty_text()));
+    current_.record.colors = qv::utf8(call_method(get_or(record, "colors", empty_text()), "upper"));
     return current_;
   }
 
@@ -393,7 +376,7 @@ py::object shown_name(py::handle name) {
   py::object record = g_attrs.get("lookup_by_name")(name);
   py::object known = qv::is_truthy(record) ? qv::get_or_none(record, "name") : py::none();
   if (qv::is_truthy(known)) return known;
-  return PyUnicode_Check(name.ptr()) ? py::object(qv::str_title(name)) : call_method(name, "title");
+  return call_method(name, "title");
 }
 
 py::list expected_sideboard(py::object entry, py::object limit) {
