@@ -1,102 +1,12 @@
 #include "common/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
 
-namespace {
-
-std::string failure(const char* what, const std::string& path, int err, FileError* error) {
-  if (error) *error = FileError{err, path};
-  return std::string(what) + " " + path + ": " + std::strerror(err);
-}
-
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Flushes the directory entry a rename changed. Returns "" on success and
-// where the directory cannot be flushed at all.
-std::string flush_directory(const std::string& path, FileError* error) {
-  const std::string dir = directory_of(path);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return "";  // a directory we may write but not read: the file is in place all the same
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (err == 0 || err == EINVAL || err == ENOTSUP) return "";
-  return failure("cannot flush", dir, err, error);
-}
-
-}  // namespace
-
-std::string write_file_atomically(const std::string& path, std::string_view content, FileError* error) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failure("cannot open", tmp, errno, error);
-  const char* data = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return failure("cannot write", tmp, err, error);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  // The data must be on disk before the rename makes it the file.
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return failure("cannot flush", tmp, err, error);
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return failure("cannot replace", path, err, error);
-  }
-  return flush_directory(path, error);
-}
-
-std::string read_whole_file(const std::string& path, std::string& out, FileError* error) {
-  out.clear();
-  // Looked at before it is opened: opening a pipe for reading waits for a writer.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return failure("cannot open", path, errno, error);
-  if (!S_ISREG(st.st_mode)) return failure("cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error);
-  // O_NONBLOCK: should a pipe take the file's place after the look, opening it
-  // still returns at once, and the second look turns it away.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure("cannot open", path, errno, error);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return failure("cannot read", path, EINVAL, error);
-  }
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return failure("cannot read", path, err, error);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return "";
+std::string file_failure(const char* what, const std::string& file, int err, FileError* error) {
+  if (error) *error = FileError{err, file};
+  return std::string(what) + " " + file + ": " + std::strerror(err);
 }
 
 }  // namespace qv

@@ -16,6 +16,10 @@ struct FileError {
   std::string file;
 };
 
+// The description a failed file operation returns, "<what> <file>: <the
+// errno's text>"; records the errno and the file in `error` when given.
+std::string file_failure(const char* what, const std::string& file, int err, FileError* error = nullptr);
+
 // Writes `content` to `path` through "<path>.tmp" and an atomic replace, then
 // flushes the directory so that the replace itself survives a power loss.
 // Returns "" on success, else a description of the failure, with `error`,
