@@ -82,7 +82,7 @@ py::dict get_match_list(py::object self) {
     py::object name = mapping_get(snapshot, "opponent_name");
     if (!qv::is_truthy(name)) name = py::str("");
     py::object archetype = py::str("");
-    run_quietly([&] { archetype = cached_archetype(cache, name); });
+    if (qv::is_truthy(name)) run_quietly([&] { archetype = cached_archetype(cache, name); });
     int active = PyObject_RichCompareBool(uuid.ptr(), active_uuid.ptr(), Py_EQ);
     if (active < 0) throw py::error_already_set();
     py::dict row;
