@@ -46,6 +46,7 @@ class Routebook:
         self._lock = threading.Lock()
         self.all_matches = {}
         self.active_uuid = None
+        self._last_deck = None  # (name, rows, player) of the last announced deck
 
     @property
     def active(self):
@@ -65,22 +66,40 @@ class Routebook:
 
     def on_event(self, event):
         """Routes a watcher event: a match_change creates the match's deck state
-        and makes it the active one; a deck_used names the active deck."""
+        (with the last announced deck) and makes it the active one; a match's
+        start names its opponent, its end counts the result; a deck_used
+        announces the deck of the matches to come."""
         kind = event.get("kind")
         with self._lock:
             if kind == "match_change":
                 uuid = event.get("match_uuid")
                 if uuid and uuid not in self.all_matches:
-                    self.all_matches[uuid] = DeckState()
+                    state = DeckState()
+                    if self._last_deck:
+                        state.deck_name, rows, state.local_player = self._last_deck
+                        state.main = [dict(row) for row in rows]
+                        state.library_count = sum(row["count"] for row in rows)
+                    self.all_matches[uuid] = state
                 self.active_uuid = uuid or self.active_uuid
             elif kind == "match_retired":
                 self.all_matches.pop(event.get("match_uuid"), None)
                 if self.active_uuid not in self.all_matches:
                     self.active_uuid = next(iter(self.all_matches), None)
             elif kind == "deck_used":
-                state = self.active
-                if state is not None:
-                    deck = event.get("deck") or {}
-                    state.deck_name = deck.get("name", "") if isinstance(deck, dict) else ""
-                    if event.get("username"):
-                        state.local_player = event["username"]
+                rows = [{"cat_id": r.get("CatalogID"), "name": r.get("Name", ""), "count": r.get("Count", 0)}
+                        for r in event.get("deck") or [] if isinstance(r, dict)]
+                player = event.get("username") or ""
+                self._last_deck = (f"{player}'s deck" if player else "Deck", rows, player)
+            elif kind in ("start", "end"):
+                state = self.all_matches.get(event.get("match_uuid"))
+                if state is None:
+                    return
+                if kind == "start":
+                    others = [p for p in event.get("players", []) if p != state.local_player]
+                    state.opponent_name = others[0] if others else ""
+                else:
+                    result = event.get("result") or ""
+                    if state.local_player and result.startswith(state.local_player + " wins"):
+                        state.wins += 1
+                    elif result:
+                        state.losses += 1
