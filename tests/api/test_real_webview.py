@@ -7,18 +7,28 @@ import shutil
 import subprocess
 import sys
 
+import pytest
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def test_a_page_calls_the_bridge_and_gets_json_answers(tmp_path):
+@pytest.fixture(scope="module")
+def roundtrip(tmp_path_factory):
+    """One run of the harness: its report lines by their first word."""
     assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
+    scratch = tmp_path_factory.mktemp("roundtrip")
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
     run = subprocess.run(
-        ["xvfb-run", "-a", sys.executable, os.path.join(HERE, "webview_page", "roundtrip.py"), str(tmp_path)],
+        ["xvfb-run", "-a", sys.executable, os.path.join(HERE, "webview_page", "roundtrip.py"), str(scratch)],
         capture_output=True, text=True, timeout=120, env=env)
     lines = dict(line.split(" ", 1) for line in run.stdout.splitlines() if line[:1].isupper() and " " in line)
-    assert "ANSWERS" in lines, run.stdout + run.stderr
-    answers = json.loads(lines["ANSWERS"])
+    assert {"ANSWERS", "DOCK"} <= set(lines), run.stdout + run.stderr
+    lines["scratch"] = scratch
+    return lines
+
+
+def test_a_page_calls_the_bridge_and_gets_json_answers(roundtrip):
+    answers = json.loads(roundtrip["ANSWERS"])
     assert "error" not in answers, answers
 
     assert answers["app_info"]["name"] == "Quorvane"
@@ -31,8 +41,16 @@ def test_a_page_calls_the_bridge_and_gets_json_answers(tmp_path):
     assert answers["kinds"] == {"app_info": "object", "deck_state": "object", "matches_is_array": True,
                                 "is_stub": False, "count": 2}
 
-    assert json.loads(lines["SETTINGS"]) == {"show_stars": True, "show_wr": False, "auth_token": "secret",
+    assert json.loads(roundtrip["SETTINGS"]) == {"show_stars": True, "show_wr": False, "auth_token": "secret",
                                              "username": " Ann "}
-    assert json.loads(lines["LOCAL_PLAYER"]) == "Ann"
-    with open(tmp_path / "config.json", encoding="utf-8") as f:
+    assert json.loads(roundtrip["LOCAL_PLAYER"]) == "Ann"
+    with open(roundtrip["scratch"] / "config" / "config.json", encoding="utf-8") as f:
         assert json.load(f)["show_wr"] is False
+
+
+def test_the_dashboard_opens_from_a_bundle_directory_with_odd_characters(roundtrip):
+    dock = json.loads(roundtrip["DOCK"])
+    assert dock["opened"] is True and dock["closed"] is True
+    assert dock["url"].endswith("/odd%20%231%20100%25%3F%20dir/bundle/ui/dock.html")
+    assert dock["page"]["page"].endswith("/odd #1 100%? dir/bundle/ui/dock.html")
+    assert dock["page"]["ping"].startswith("bridge ok \u00b7 ")
