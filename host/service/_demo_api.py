@@ -4,6 +4,7 @@ and a display the overlay opens on the stand-in page bundle/ui/overlay.html,
 which shows the live deck state and match list through the bridge; without
 a display the section prints what that page would show."""
 import os
+import sys
 import threading
 import time
 
@@ -16,8 +17,10 @@ SHOWN_EVENTS = ("match_change", "start", "deck_used", "end")
 
 
 def say(*parts):
-    # One write per line, so lines from other threads never land inside it.
-    print(" ".join(["[demo:api]", *map(str, parts)]), flush=True)
+    # One write per line, newline included, so that no other thread's output
+    # lands inside it.
+    sys.stdout.write(" ".join(["[demo:api]", *map(str, parts)]) + "\n")
+    sys.stdout.flush()
 
 
 def page_lines(bridge):
@@ -99,7 +102,11 @@ def show(host, play, linger):
 
     def run():
         play()
-        time.sleep(0.6)  # one more refresh of the page
+        # Wait for two more refreshes of the page, so it shows the end state.
+        seen = window.evaluate_js("window.qvRefreshes || 0") or 0
+        deadline = time.monotonic() + 10
+        while (window.evaluate_js("window.qvRefreshes || 0") or 0) < seen + 2 and time.monotonic() < deadline:
+            time.sleep(0.1)
         say("the overlay window shows:")
         for line in (window.evaluate_js("document.body.innerText") or "").splitlines():
             if line.strip():

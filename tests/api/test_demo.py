@@ -18,17 +18,18 @@ def run_demo(display):
         command = ["xvfb-run", "-a", *command]
     out = subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
     assert out.returncode == 0, out.stdout + out.stderr
-    return [line[len("[demo:api] "):] for line in out.stdout.splitlines() if line.startswith("[demo:api] ")]
+    # Another thread's print may leave part of its line in front of one of ours.
+    return [line.split("[demo:api] ", 1)[1] for line in out.stdout.splitlines() if "[demo:api] " in line]
 
 
 def test_without_a_display_the_page_is_printed():
     lines = run_demo(display=False)
-    assert any(line.startswith("no display") for line in lines)
+    assert any(line.startswith("no display") for line in lines), lines
     page = lines[lines.index("the overlay page would show:") + 1:]
     assert page[:2] == ["  switcher: [ ] vs Bob | [*] vs Carmen", "  deck: Alice's deck · 10 cards, opponent Carmen"]
     assert "  session: 1-0" in page  # the match Alice won, once switched to
     assert any(line.startswith("settings saved: opacity '0.85', anchor on: False, terms to accept: False")
-               for line in lines)
+               for line in lines), lines
 
 
 def test_with_a_display_the_overlay_shows_the_live_deck():
