@@ -14,9 +14,9 @@
 
 namespace qv::api {
 
-// The module service.api. Its constants and the names it binds from sibling
-// modules are read from it at each use, so the host and tests can replace them.
-pybind11::module_ bridge_module();
+// An attribute of the module service.api: its constants and the names it
+// binds from sibling modules are read at each use, so the host and tests can
+// replace them.
 pybind11::object module_attr(const char* name);
 
 // A sibling module of the package (paths, win32, ...), imported at the moment of use.

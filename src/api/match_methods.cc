@@ -7,8 +7,9 @@
 #include <string>
 
 #include "api/bridge.h"
-#include "api/interop.h"
 #include "api/opponent_key.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -39,16 +40,16 @@ py::dict match_list(py::object active_uuid, py::object count, py::list rows) {
 // equal dates wins and a missing date counts as "".
 py::object cached_archetype(py::handle cache, py::handle opponent_name) {
   py::str key(opponent_key(qv::utf8(qv::str_lower(qv::str_strip(opponent_name)))));
-  py::object cached = mapping_get(cache, key);
+  py::object cached = qv::get_or_none(cache, key);
   if (!qv::is_truthy(cached)) return py::str("");
   py::object result = cached[py::int_(1)];
-  py::object data = mapping_get(result, "data");
+  py::object data = qv::get_or_none(result, "data");
   if (!qv::is_truthy(data)) return py::str("");
-  py::object entries = mapping_get(data, "entries");
+  py::object entries = qv::get_or_none(data, "entries");
   if (!qv::is_truthy(entries)) return py::str("");
   py::object latest, latest_date;
-  for (py::handle entry : list_copy(entries)) {
-    py::object date = mapping_get(entry, "event_date");
+  for (py::handle entry : qv::list_snapshot(entries)) {
+    py::object date = qv::get_or_none(entry, "event_date");
     if (!qv::is_truthy(date)) date = py::str("");
     if (latest) {
       int later = PyObject_RichCompareBool(date.ptr(), latest_date.ptr(), Py_GT);
@@ -59,7 +60,7 @@ py::object cached_archetype(py::handle cache, py::handle opponent_name) {
     latest_date = date;
   }
   if (!latest) return py::str("");
-  py::object archetype = mapping_get(latest, "archetype");
+  py::object archetype = qv::get_or_none(latest, "archetype");
   return qv::is_truthy(archetype) ? archetype : py::str("");
 }
 
@@ -68,21 +69,19 @@ py::dict get_match_list(py::object self) {
   if (routebook.is_none()) return match_list(py::none(), py::int_(0), py::list());
   py::object active_uuid = routebook.attr("active_uuid");
   // The host's dispatcher adds matches from its own thread: walk a copy.
-  py::list matches = list_copy(routebook.attr("all_matches").attr("items")());
+  auto matches = qv::items_snapshot(routebook.attr("all_matches"));
   py::object cache = self.attr("_player_history_cache");
   py::list rows;
-  for (py::handle item : matches) {
-    py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-    py::object uuid = pair[0], deck_state = pair[1];
+  for (const auto& [uuid, deck_state] : matches) {
     py::object snapshot = py::dict();
-    run_quietly([&] {
+    qv::run_quietly([&] {
       py::object taken = deck_state.attr("to_dict")();
       if (PyDict_Check(taken.ptr()) && qv::is_truthy(taken)) snapshot = taken;
     });
-    py::object name = mapping_get(snapshot, "opponent_name");
+    py::object name = qv::get_or_none(snapshot, "opponent_name");
     if (!qv::is_truthy(name)) name = py::str("");
     py::object archetype = py::str("");
-    if (qv::is_truthy(name)) run_quietly([&] { archetype = cached_archetype(cache, name); });
+    if (qv::is_truthy(name)) qv::run_quietly([&] { archetype = cached_archetype(cache, name); });
     int active = PyObject_RichCompareBool(uuid.ptr(), active_uuid.ptr(), Py_EQ);
     if (active < 0) throw py::error_already_set();
     py::dict row;
@@ -128,19 +127,19 @@ py::str ping(py::object) {
 
 void shutdown_services(py::object self) {
   for (const char* name : kShutdownOrder) {
-    py::object service = attr_or_none(self, name);
+    py::object service = qv::attr_or_none(self, name);
     if (service.is_none()) continue;
-    run_guarded(std::string("[api] shutdown ") + name + " failed: ", [&] { service.attr("stop")(); });
+    qv::run_guarded(std::string("[api] shutdown ") + name + " failed: ", [&] { service.attr("stop")(); });
   }
 }
 
 void quit_app(py::object self) {
   self.attr("_shutdown_services")();
-  py::object tray = attr_or_none(self, "_tray");
-  if (!tray.is_none()) run_quietly([&] { tray.attr("stop")(); });
-  bool destroyed = run_quietly([&] {
-    py::list windows = list_copy(py::module_::import("webview").attr("windows"));
-    for (py::handle window : windows) run_quietly([&] { window.attr("destroy")(); });
+  py::object tray = qv::attr_or_none(self, "_tray");
+  if (!tray.is_none()) qv::run_quietly([&] { tray.attr("stop")(); });
+  bool destroyed = qv::run_quietly([&] {
+    py::list windows = qv::list_snapshot(py::module_::import("webview").attr("windows"));
+    for (py::handle window : windows) qv::run_quietly([&] { window.attr("destroy")(); });
   });
   if (!destroyed) {
     py::object window = self.attr("_window");

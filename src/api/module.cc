@@ -4,7 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include "api/bridge.h"
-#include "api/interop.h"
+#include "common/module_constants.h"
+#include "common/plain_class.h"
+#include "common/sibling_import.h"
 
 #ifndef _WIN32
 #include "api/desktop_windows.h"
@@ -16,17 +18,17 @@ namespace qv::api {
 
 namespace {
 
-PyObject* g_module = nullptr;  // borrowed: the module lives as long as the process
+qv::ModuleAttrs g_attrs;  // this module's constants and sibling names
 
 void bind_siblings(py::module_& m) {
-  py::object branding = sibling_module(m, "branding");
+  py::object branding = qv::import_sibling(m, "branding");
   for (const char* name : {"APP_NAME", "APP_TAGLINE", "APP_WEBSITE", "APP_TERMS_URL", "APP_PRIVACY_URL",
                            "__version__"})
     m.attr(name) = branding.attr(name);
-  py::object config = sibling_module(m, "config");
+  py::object config = qv::import_sibling(m, "config");
   m.attr("load_config") = config.attr("load_config");
   m.attr("save_config") = config.attr("save_config");
-  m.attr("_bundled_dir") = sibling_module(m, "paths").attr("_bundled_dir");
+  m.attr("_bundled_dir") = qv::import_sibling(m, "paths").attr("_bundled_dir");
 }
 
 // What get_deck_state shows while there is no deck state: one dictionary,
@@ -62,25 +64,21 @@ void add_stand_in_desktop(py::module_& m) {
 
 }  // namespace
 
-py::module_ bridge_module() { return py::reinterpret_borrow<py::module_>(g_module); }
+py::object module_attr(const char* name) { return g_attrs.get(name); }
 
-py::object module_attr(const char* name) { return bridge_module().attr(name); }
-
-py::object sibling(const char* name) { return sibling_module(bridge_module(), name); }
+py::object sibling(const char* name) { return qv::import_sibling(g_attrs.module(), name); }
 
 }  // namespace qv::api
 
 PYBIND11_MODULE(api, m) {
   using namespace qv::api;
-  g_module = m.ptr();
+  g_attrs.bind(m);
   bind_siblings(m);
   m.attr("CURRENT_TERMS_VERSION") = "2026-05-07";
   m.attr("_STUB_DECK") = stub_deck();
   add_logo_functions(m);
 
   py::dict ns;
-  ns["__module__"] = m.attr("__name__");
-  ns["__qualname__"] = "Api";
   ns["__doc__"] = "The bridge the web-view pages call: window.pywebview.api.<method>(...).";
   ns["WINDOW_TITLE"] = m.attr("APP_NAME");
   add_collaborator_methods(ns);
@@ -88,8 +86,7 @@ PYBIND11_MODULE(api, m) {
   add_match_methods(ns);
   add_window_methods(ns);
   add_secondary_window_methods(ns);
-  py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-  m.attr("Api") = type("Api", py::tuple(), ns);
+  qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32
   add_stand_in_desktop(m);

@@ -9,9 +9,10 @@
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
-#include "api/interop.h"
 #include "api/page_address.h"
 #include "common/daemon_exit.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -44,8 +45,8 @@ constexpr std::chrono::milliseconds kHandlePause{50};
 // window without a title is never taken. None when there is no such window.
 py::object find_window_by_title(const char* title) {
   py::str prefix(title);
-  for (py::handle window : list_copy(py::module_::import("webview").attr("windows"))) {
-    py::object text = attr_or_none(window, "title");
+  for (py::handle window : qv::list_snapshot(py::module_::import("webview").attr("windows"))) {
+    py::object text = qv::attr_or_none(window, "title");
     if (!PyUnicode_Check(text.ptr())) continue;
     Py_ssize_t match = PyUnicode_Tailmatch(text.ptr(), prefix.ptr(), 0, PY_SSIZE_T_MAX, -1);
     if (match < 0) throw py::error_already_set();
@@ -78,10 +79,10 @@ void add_chrome_on_load(py::object self, py::object window, const char* title) {
 
 bool open_window(py::object self, const SecondaryWindow& spec) {
   bool opened = false;
-  run_guarded(spec.open_failed, [&] {
+  qv::run_guarded(spec.open_failed, [&] {
     py::object existing = find_window_by_title(spec.title);
     // A window that cannot be shown any more is left be; a new one takes its place.
-    if (!existing.is_none() && run_quietly([&] { existing.attr("show")(); })) {
+    if (!existing.is_none() && qv::run_quietly([&] { existing.attr("show")(); })) {
       opened = true;
       return;
     }
@@ -92,7 +93,7 @@ bool open_window(py::object self, const SecondaryWindow& spec) {
         py::arg("on_top") = false, py::arg("background_color") = kBackground, py::arg("frameless") = true,
         py::arg("easy_drag") = spec.easy_drag, py::arg("min_size") = py::make_tuple(spec.min_width, spec.min_height));
     if (window.is_none()) return;  // no window came up: not a success
-    run_quietly([&] { add_chrome_on_load(self, window, spec.title); });
+    qv::run_quietly([&] { add_chrome_on_load(self, window, spec.title); });
     opened = true;
   });
   return opened;
@@ -100,7 +101,7 @@ bool open_window(py::object self, const SecondaryWindow& spec) {
 
 bool close_window(const SecondaryWindow& spec) {
   bool closed = false;
-  run_guarded(spec.close_failed, [&] {
+  qv::run_guarded(spec.close_failed, [&] {
     py::object window = find_window_by_title(spec.title);
     if (window.is_none()) return;
     window.attr("destroy")();
@@ -113,7 +114,7 @@ py::dict dock_window_pos(py::object) {
   py::dict pos;
   pos["x"] = 0;
   pos["y"] = 0;
-  run_guarded("[api] get_dock_window_pos failed: ", [&] {
+  qv::run_guarded("[api] get_dock_window_pos failed: ", [&] {
     py::object window = find_window_by_title(kDashboard.title);
     if (window.is_none()) return;
     py::object x = qv::py_int(window.attr("x")), y = qv::py_int(window.attr("y"));
@@ -124,7 +125,7 @@ py::dict dock_window_pos(py::object) {
 }
 
 void move_dock_window(py::object, py::object x, py::object y) {
-  run_guarded("[api] move_dock_window failed: ", [&] {
+  qv::run_guarded("[api] move_dock_window failed: ", [&] {
     py::object window = find_window_by_title(kDashboard.title);
     if (!window.is_none()) window.attr("move")(qv::py_int(x), qv::py_int(y));
   });
@@ -141,7 +142,7 @@ WindowHandle wait_for_handle(const std::string& title) {
 }
 
 void set_secondary_window_chrome(py::object, py::object title_prefix) {
-  run_guarded("[api] secondary window chrome set failed: ", [&] {
+  qv::run_guarded("[api] secondary window chrome set failed: ", [&] {
     py::object os_path = py::module_::import("os").attr("path");
     py::object icon = os_path.attr("join")(sibling("paths").attr("_bundled_dir")(), "branding", "logo-icon.ico");
     py::object win32 = sibling("win32");

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "api/bridge.h"
-#include "api/interop.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -58,14 +59,14 @@ bool is_service_owned(py::handle key) {
   return false;
 }
 
-bool flag(py::handle cfg, const char* key) { return qv::is_truthy(mapping_get(cfg, key)); }
+bool flag(py::handle cfg, const char* key) { return qv::is_truthy(qv::get_or_none(cfg, key)); }
 
 void apply_opacity(py::handle self, py::handle cfg) {
-  run_guarded("[api] opacity apply failed: ", [&] {
+  qv::run_guarded("[api] opacity apply failed: ", [&] {
     py::object set_window_opacity = sibling("win32").attr("set_window_opacity");
     py::object hwnd = self.attr("_get_hwnd")();
     if (!qv::is_truthy(hwnd)) return;  // the overlay is not up yet: the saved value applies later
-    py::object stored = mapping_get(cfg, "opacity");
+    py::object stored = qv::get_or_none(cfg, "opacity");
     py::object opacity = qv::is_truthy(stored) ? py::object(qv::py_float(stored)) : py::object(py::float_(1.0));
     set_window_opacity(hwnd, opacity);
   });
@@ -75,7 +76,7 @@ void apply_opacity(py::handle self, py::handle cfg) {
 void apply_local_player(py::handle self, py::handle cfg) {
   py::object deck_state = self.attr("deck_state");
   if (deck_state.is_none()) return;
-  py::object username = mapping_get(cfg, "username");
+  py::object username = qv::get_or_none(cfg, "username");
   if (!PyUnicode_Check(username.ptr())) return;  // no name, or not a name at all
   py::str name = qv::str_strip(username);
   if (PyUnicode_GetLength(name.ptr()) == 0) return;
@@ -89,10 +90,9 @@ py::object save_settings(py::object self, py::object settings) {
   py::object cfg = self.attr("_config")();
   // A null or non-dictionary request merges nothing and has none of the keys below.
   py::dict sent = PyDict_Check(settings.ptr()) ? py::dict(settings) : py::dict();
-  for (py::handle item : list_copy(sent.attr("items")())) {
-    py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-    if (is_service_owned(pair[0])) continue;
-    if (PyObject_SetItem(cfg.ptr(), pair[0].ptr(), pair[1].ptr()) < 0) throw py::error_already_set();
+  for (const auto& [key, value] : qv::items_snapshot(sent)) {
+    if (is_service_owned(key)) continue;
+    if (PyObject_SetItem(cfg.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
   }
   module_attr("save_config")(cfg);
 
@@ -114,9 +114,9 @@ py::object save_settings(py::object self, py::object settings) {
 void broadcast_settings(py::object self, py::object cfg) {
   py::object window = self.attr("_window");
   if (window.is_none()) return;
-  run_guarded("[api] settings broadcast failed: ", [&] {
+  qv::run_guarded("[api] settings broadcast failed: ", [&] {
     py::dict payload;
-    for (const char* key : kDisplayKeys) payload[key] = mapping_get(cfg, key);
+    for (const char* key : kDisplayKeys) payload[key] = qv::get_or_none(cfg, key);
     std::string json = py::str(py::module_::import("json").attr("dumps")(payload));
     window.attr("evaluate_js")("window.eventBus && eventBus.emit('settings-changed', " + json + ")");
   });
@@ -131,7 +131,7 @@ void accept_terms(py::object self, py::object version) {
 }
 
 bool needs_consent(py::object self) {
-  py::object accepted = mapping_get(self.attr("_config")(), "consent_version_accepted");
+  py::object accepted = qv::get_or_none(self.attr("_config")(), "consent_version_accepted");
   py::object current = module_attr("CURRENT_TERMS_VERSION");
   int differs = PyObject_RichCompareBool(accepted.ptr(), current.ptr(), Py_NE);
   if (differs < 0) throw py::error_already_set();
@@ -154,7 +154,7 @@ py::dict app_info(py::object) {
 // system open local files or programs.
 void open_url(py::object, py::object url) {
   if (!qv::is_truthy(url)) return;
-  run_guarded("[api] open_url failed: ", [&] {
+  qv::run_guarded("[api] open_url failed: ", [&] {
     if (!PyUnicode_Check(url.ptr())) throw py::type_error("the address is not text");
     py::object scheme = py::module_::import("urllib.parse").attr("urlsplit")(url).attr("scheme").attr("lower")();
     if (!scheme.equal(py::str("http")) && !scheme.equal(py::str("https")))

@@ -6,7 +6,8 @@
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
-#include "api/interop.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -31,13 +32,13 @@ py::dict get_window_pos(py::object self) {
 void move_window(py::object self, py::object x, py::object y) {
   py::object window = self.attr("_window");
   if (window.is_none()) return;
-  run_quietly([&] { window.attr("move")(qv::py_int(x), qv::py_int(y)); });
+  qv::run_quietly([&] { window.attr("move")(qv::py_int(x), qv::py_int(y)); });
 }
 
 void resize_window(py::object self, py::object width, py::object height) {
   py::object window = self.attr("_window");
   if (window.is_none()) return;
-  run_guarded("[api] resize_window failed: ", [&] {
+  qv::run_guarded("[api] resize_window failed: ", [&] {
     // A false width (0, None, "") keeps the window's own.
     py::object new_width = qv::is_truthy(width) ? py::object(qv::py_int(width)) : window.attr("width");
     py::object new_height = qv::py_int(height);
@@ -56,9 +57,9 @@ void set_collapsed(py::object self, py::object collapsed) {
 void close_app(py::object self) {
   py::object window = self.attr("_window");
   if (window.is_none()) return;
-  py::object tray = attr_or_none(self, "_tray");
-  if (!tray.is_none() && !attr_or_none(tray, "_icon").is_none()) {
-    if (run_guarded("[api] hide-to-tray failed, falling back to destroy: ", [&] { window.attr("hide")(); })) return;
+  py::object tray = qv::attr_or_none(self, "_tray");
+  if (!tray.is_none() && !qv::attr_or_none(tray, "_icon").is_none()) {
+    if (qv::run_guarded("[api] hide-to-tray failed, falling back to destroy: ", [&] { window.attr("hide")(); })) return;
   }
   window.attr("destroy")();
 }
@@ -67,7 +68,7 @@ bool round_corners(py::object self) {
   py::object handle = self.attr("_get_hwnd")();
   if (!qv::is_truthy(handle)) return false;
   bool accepted = false;
-  run_quietly([&] { accepted = round_window_corners(qv::py_int_value(handle)) == 0; });
+  qv::run_quietly([&] { accepted = round_window_corners(qv::py_int_value(handle)) == 0; });
   return accepted;
 }
 
@@ -96,9 +97,9 @@ py::dict get_log_watch_status(py::object) {
   py::object pattern = paths.attr("PATTERN");
   py::object dir_glob = paths.attr("WATCH_DIR_GLOB");
   py::dict status = log_watch_status(false, py::str(""), false, -1);
-  run_guarded("[api] get_log_watch_status failed: ", [&] {
+  qv::run_guarded("[api] get_log_watch_status failed: ", [&] {
     py::object os_path = py::module_::import("os").attr("path");
-    py::list logs = list_copy(py::module_::import("glob").attr("glob")(os_path.attr("join")(dir_glob, pattern)));
+    py::list logs = qv::list_snapshot(py::module_::import("glob").attr("glob")(os_path.attr("join")(dir_glob, pattern)));
     bool found = !logs.empty();
     long long age = -1;
     if (found) {

@@ -118,6 +118,7 @@ def webview(monkeypatch):
 def overlay(webview):
     """The overlay window, open under the product's name, and its native window."""
     window = webview.open(api_module.APP_NAME, x=100, y=50, width=320, height=900)
+    window.handle = OVERLAY_HANDLE  # its native handle on the stand-in desktop
     api_module._desktop.set_window(api_module.APP_NAME, OVERLAY_HANDLE)
     return window
 

@@ -11,8 +11,6 @@ from service import config, win32
 from service.api import Api
 from service.routebook import DeckState
 
-from conftest import OVERLAY_HANDLE
-
 SCRIPT_START = "window.eventBus && eventBus.emit('settings-changed', "
 
 
@@ -75,7 +73,7 @@ def test_save_without_a_shared_dictionary_returns_what_it_loaded_and_merged():
 def test_opacity_applied_to_the_overlay(overlay, stored, applied):
     bridge = Api(config={})
     bridge.save_settings({"opacity": stored})
-    assert win32.calls == [("set_window_opacity", OVERLAY_HANDLE, applied)]
+    assert win32.calls == [("set_window_opacity", overlay.handle, applied)]
     assert type(win32.calls[0][2]) is float
 
 

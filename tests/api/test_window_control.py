@@ -9,8 +9,6 @@ from service import api as api_module
 from service import paths
 from service.api import Api
 
-from conftest import OVERLAY_HANDLE
-
 
 @pytest.fixture
 def bridge(overlay):
@@ -118,7 +116,7 @@ def test_close_falls_back_to_destroy_when_hiding_fails(bridge, overlay, capsys):
 def test_round_corners_asks_the_window_manager(overlay):
     desktop = api_module._desktop
     assert Api().try_dwm_round_corners() is True
-    assert desktop.last_rounded() == OVERLAY_HANDLE
+    assert desktop.last_rounded() == overlay.handle
     desktop.set_corner_answer(-2147024809)  # E_INVALIDARG: a system that does not know the attribute
     assert Api().try_dwm_round_corners() is False
     assert desktop.round_corner_calls() == 2
