@@ -17,9 +17,11 @@ long round_window_corners(WindowHandle window) {
   // Looked up at run time: older systems ship no such export, which is an
   // answer ("unavailable"), not a failure to start.
   using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-  HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-  if (!dwm) return kCornersUnavailable;
-  auto set_attribute = reinterpret_cast<SetAttribute>(GetProcAddress(dwm, "DwmSetWindowAttribute"));
+  static const SetAttribute set_attribute = [] {
+    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");  // kept loaded for the life of the process
+    if (!dwm) return SetAttribute{nullptr};
+    return reinterpret_cast<SetAttribute>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+  }();
   if (!set_attribute) return kCornersUnavailable;
   const DWORD kCornerPreference = 33;
   const INT32 kRound = 2;
