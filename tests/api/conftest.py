@@ -1,6 +1,7 @@
 """Fixtures for the bridge: the host's sibling modules pointed at temporary
 directories, a stand-in web view with the members the bridge uses, the
 stand-in desktop, and small collaborators that record what is called."""
+import inspect
 import sys
 import types
 
@@ -28,10 +29,12 @@ def isolated(tmp_path, monkeypatch):
 
 
 class Event:
-    """pywebview's event: handlers are added with +=."""
+    """pywebview's event: handlers are added with +=; one whose signature
+    takes no parameter is called without arguments, as pywebview does."""
 
-    def __init__(self):
+    def __init__(self, window):
         self.handlers = []
+        self.window = window
 
     def __iadd__(self, handler):
         self.handlers.append(handler)
@@ -39,7 +42,10 @@ class Event:
 
     def fire(self):
         for handler in list(self.handlers):
-            handler()
+            if inspect.signature(handler).parameters:
+                handler(self.window)
+            else:
+                handler()
 
 
 class FakeWindow:
@@ -48,7 +54,7 @@ class FakeWindow:
         self.title = title
         self.x, self.y, self.width, self.height = x, y, width, height
         self.options = options
-        self.events = types.SimpleNamespace(loaded=Event())
+        self.events = types.SimpleNamespace(loaded=Event(self))
         self.calls = []
         self.failing = set()  # names of operations that raise
         self.shown = True
