@@ -77,32 +77,32 @@ void add_chrome_on_load(py::object self, py::object window, const char* title) {
   py::setattr(events, "loaded", py::reinterpret_steal<py::object>(added));
 }
 
-bool open_window(py::object self, const SecondaryWindow& spec) {
+bool open_window(py::object self, const SecondaryWindow& kind) {
   bool opened = false;
-  qv::run_guarded(spec.open_failed, [&] {
-    py::object existing = find_window_by_title(spec.title);
+  qv::run_guarded(kind.open_failed, [&] {
+    py::object existing = find_window_by_title(kind.title);
     // A window that cannot be shown any more is left be; a new one takes its place.
     if (!existing.is_none() && qv::run_quietly([&] { existing.attr("show")(); })) {
       opened = true;
       return;
     }
-    py::str url = page_address(spec.page);
+    py::str url = page_address(kind.page);
     py::object window = py::module_::import("webview").attr("create_window")(
-        py::arg("title") = spec.title, py::arg("url") = url, py::arg("js_api") = self,
-        py::arg("width") = spec.width, py::arg("height") = spec.height, py::arg("resizable") = true,
+        py::arg("title") = kind.title, py::arg("url") = url, py::arg("js_api") = self,
+        py::arg("width") = kind.width, py::arg("height") = kind.height, py::arg("resizable") = true,
         py::arg("on_top") = false, py::arg("background_color") = kBackground, py::arg("frameless") = true,
-        py::arg("easy_drag") = spec.easy_drag, py::arg("min_size") = py::make_tuple(spec.min_width, spec.min_height));
+        py::arg("easy_drag") = kind.easy_drag, py::arg("min_size") = py::make_tuple(kind.min_width, kind.min_height));
     if (window.is_none()) return;  // no window came up: not a success
-    qv::run_quietly([&] { add_chrome_on_load(self, window, spec.title); });
+    qv::run_quietly([&] { add_chrome_on_load(self, window, kind.title); });
     opened = true;
   });
   return opened;
 }
 
-bool close_window(const SecondaryWindow& spec) {
+bool close_window(const SecondaryWindow& kind) {
   bool closed = false;
-  qv::run_guarded(spec.close_failed, [&] {
-    py::object window = find_window_by_title(spec.title);
+  qv::run_guarded(kind.close_failed, [&] {
+    py::object window = find_window_by_title(kind.title);
     if (window.is_none()) return;
     window.attr("destroy")();
     closed = true;
