@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
 # tests and the demo need, when any is missing. Safe to run again.
-QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl"
+QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl python3-webview gir1.2-webkit2-4.0 xvfb xauth"
 # The Windows cross build and the wine64 that runs its tests (about 30 s to
 # install on a fresh machine, without the recommended desktop libraries).
 QV_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 googletest"

@@ -6,6 +6,7 @@
 #include "common/argument_types.h"
 #include "common/bridge_method.h"
 #include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/plain_class.h"
@@ -48,6 +49,11 @@ PYBIND11_MODULE(_qv_probe, m) {
     return "";
   });
   m.def("is_truthy", [](py::handle o) { return qv::is_truthy(o); });
+  m.def("attr_or_none", [](py::handle o, const std::string& name) { return qv::attr_or_none(o, name.c_str()); });
+  m.def("run_guarded", [](const std::string& line_start, py::function step) {
+    return qv::run_guarded(line_start, [&] { step(); });
+  });
+  m.def("run_quietly", [](py::function step) { return qv::run_quietly([&] { step(); }); });
   m.def("py_int", [](py::handle o) { return qv::py_int(o); });
   m.def("py_float", [](py::handle o) { return qv::py_float(o); });
   m.def("str_lower", [](py::handle o) { return qv::str_lower(o); });

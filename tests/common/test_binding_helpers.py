@@ -110,6 +110,38 @@ def test_thread_class_is_a_real_thread():
     assert "label" in vars(t)
 
 
+def test_attr_or_none_is_getattr_with_a_default():
+    class Thing:
+        present = 0
+
+        @property
+        def broken(self):
+            raise KeyError("inside")
+
+    assert probe.attr_or_none(Thing(), "present") == 0
+    assert probe.attr_or_none(Thing(), "missing") is None
+    with pytest.raises(KeyError):
+        probe.attr_or_none(Thing(), "broken")
+
+
+def test_guarded_steps_catch_what_except_exception_catches(capsys):
+    def fails(error):
+        def step():
+            raise error
+        return step
+
+    assert probe.run_guarded("[x] step failed: ", lambda: None) is True
+    assert probe.run_guarded("[x] step failed: ", fails(ValueError("bad value"))) is False
+    assert probe.run_quietly(fails(OSError("gone"))) is False and probe.run_quietly(lambda: None) is True
+    assert capsys.readouterr().out == "[x] step failed: bad value\n"
+    for error in (KeyboardInterrupt(), SystemExit(3)):
+        with pytest.raises(type(error)):
+            probe.run_guarded("[x] ", fails(error))
+        with pytest.raises(type(error)):
+            probe.run_quietly(fails(error))
+    assert capsys.readouterr().out == ""
+
+
 def test_a_held_lock_is_released_after_the_call_and_after_an_error():
     lock = threading.Lock()
     assert probe.call_holding(lock, lock.locked) is True
