@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 
 #include "common/bridge_method.h"
+#include "common/daemon_exit.h"
+#include "common/event_wait.h"
 #include "common/py_print.h"
 #include "common/py_round.h"
 #include "common/py_values.h"
@@ -18,6 +20,11 @@ struct Bridge {};
 }  // namespace
 
 PYBIND11_MODULE(_qv_probe, m) {
+  qv::install_daemon_exit_handler();
+  m.def("wait_for_event", [](py::handle event, double seconds) {
+    qv::DaemonLoop loop;
+    return qv::wait_for_event(event, seconds, loop);
+  });
   m.def("print_line", [](const std::string& line) { qv::print_line(line); });
   m.def("exception_text", [](py::function fn) -> std::string {
     try {

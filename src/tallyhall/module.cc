@@ -15,6 +15,7 @@
 
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
+#include "common/py_lock.h"
 #include "common/py_values.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
@@ -102,28 +103,8 @@ const RecordKeys& keys() {
   return *k;
 }
 
-// The store's lock, taken the way a Python caller takes it: acquire() lets
-// other threads run while it waits, so no thread ever waits for the lock
-// while it keeps the interpreter from the lock's holder.
-class StoreLock {
- public:
-  explicit StoreLock(py::handle store) : lock_(store.attr("_lock")) { lock_.attr("acquire")(); }
-  ~StoreLock() {
-    PyObject* r = PyObject_CallMethod(lock_.ptr(), "release", nullptr);
-    if (r)
-      Py_DECREF(r);
-    else
-      PyErr_Clear();
-  }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-  py::object lock_;
-};
-
 py::list copy_games(py::handle store) {
-  StoreLock lock(store);
+  qv::PyLockHold lock(store.attr("_lock"));
   PyObject* copy = PySequence_List(store.attr("_games").ptr());
   if (!copy) throw py::error_already_set();
   return py::reinterpret_steal<py::list>(copy);
@@ -577,7 +558,7 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
   py::object outcome = cleaned(result, "").attr("lower")();
   if (!is_text(outcome.ptr(), "win") && !is_text(outcome.ptr(), "loss")) return;
 
-  StoreLock lock(self);
+  qv::PyLockHold lock(self.attr("_lock"));
   py::object games = self.attr("_games");
   const RecordKeys& k = keys();
   if (!match_uuid.is_none() && !game_index.is_none()) {
@@ -604,12 +585,12 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
 }
 
 size_t total_games(py::object self) {
-  StoreLock lock(self);
+  qv::PyLockHold lock(self.attr("_lock"));
   return py::len(self.attr("_games"));
 }
 
 void reset(py::object self) {
-  StoreLock lock(self);
+  qv::PyLockHold lock(self.attr("_lock"));
   self.attr("_games") = py::list();
   save_locked(self);
 }

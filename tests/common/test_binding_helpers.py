@@ -2,6 +2,7 @@
 import inspect
 import io
 import math
+import subprocess
 import sys
 import threading
 
@@ -101,3 +102,21 @@ def test_thread_class_is_a_real_thread():
     t.join(5)
     assert t.seen == ["x"]
     assert "label" in vars(t)
+
+
+def test_wait_for_event_ends_when_set_or_timed_out():
+    event = threading.Event()
+    assert probe.wait_for_event(event, 0.3) is False  # several slices, none set
+    assert probe.wait_for_event(event, 0) is False
+    threading.Timer(0.1, event.set).start()
+    assert probe.wait_for_event(event, 60) is True  # the event, not the time, ends it
+    assert probe.wait_for_event(event, -1) is True
+
+
+def test_exit_while_threads_wait_for_an_event_is_clean():
+    # Threads in a day-long wait park at exit, between two slices of it.
+    script = ("import threading, _qv_probe as p\n"
+              "e = threading.Event()\n"
+              "for _ in range(3): threading.Thread(target=p.wait_for_event, args=(e, 86400), daemon=True).start()\n")
+    proc = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    assert proc.returncode == 0, proc.stderr.decode()
