@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
 # tests and the demo need, when any is missing. Safe to run again.
-QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev"
+QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl"
 
 qv_install_deps() {
   local missing=()

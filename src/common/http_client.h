@@ -17,9 +17,17 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
   std::string method;              // "GET" or "POST"
   std::string url;
-  HttpHeaders headers;             // sent in this order; no header of our own is added
+  // Sent in this order; no header of our own is added. On the wire they
+  // follow "Host" and precede "Content-Length" (sent whenever there is a body,
+  // and for a POST without one as 0); curl's own "Accept", "Content-Type" and
+  // "Expect: 100-continue" are never sent unless given here. A "User-Agent"
+  // goes out only when given. An empty value is sent as an empty header.
+  HttpHeaders headers;
   std::optional<std::string> body; // sent as is when present
-  double timeout_s = 10;           // for the connection and for each wait on the answer
+  // Bounds the making of the connection (TLS included), then each wait on
+  // the answer: the time-out strikes when nothing moves for this long, as a
+  // socket time-out does, so a slow but steady answer is read whole.
+  double timeout_s = 10;
 };
 
 struct HttpResponse {
@@ -29,8 +37,13 @@ struct HttpResponse {
   std::string body;                // read whole
 };
 
-// A request that got no answer: no connection, name resolution, TLS, or a
-// time-out. `reason` is a readable text of the cause.
+// A request that got no answer. `timeout`: the connection was made, then the
+// answer stalled for `timeout_s` ("timed out"). `transport`: anything else:
+// a malformed address or a scheme other than http/https, name resolution, a
+// refused connection ("[Errno 111] Connection refused", as Python words it),
+// a connection not made within `timeout_s` ("timed out", which urllib too
+// reports as a failure to connect), TLS, or a header name or value holding a
+// line break (refused before anything is sent). `reason` is readable text.
 struct HttpFailure {
   enum class Kind { timeout, transport };
   Kind kind = Kind::transport;

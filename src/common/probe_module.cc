@@ -1,10 +1,12 @@
 // Test probe: exposes the shared binding helpers so the Python tests can
 // check them against the interpreter's own behaviour.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "common/bridge_method.h"
 #include "common/daemon_exit.h"
 #include "common/event_wait.h"
+#include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_round.h"
 #include "common/py_values.h"
@@ -51,6 +53,16 @@ PYBIND11_MODULE(_qv_probe, m) {
     if (!t) return py::none();
     return py::int_(t->time_since_epoch().count());
   });
+
+  m.def("send_http", [](std::string method, std::string url, qv::HttpHeaders headers,
+                        std::optional<py::bytes> body, double timeout_s) {
+    qv::HttpRequest request{std::move(method), std::move(url), std::move(headers), std::nullopt,
+                            timeout_s};
+    if (body) request.body = std::string(*body);
+    qv::HttpResponse response = qv::send_http(request);
+    return py::make_tuple(response.status, response.reason, response.headers,
+                          py::bytes(response.body));
+  }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"));
 
   py::class_<Bridge> bridge(m, "Bridge");
   bridge.def(py::init<>());

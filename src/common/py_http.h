@@ -13,8 +13,11 @@ namespace qv {
 // - urllib.error.HTTPError for a status of 400 or more: .code is the status,
 //   str(e) "HTTP Error 404: Not Found", .headers and a readable body as urllib
 //   gives them;
-// - TimeoutError("timed out") for a time-out;
-// - urllib.error.URLError(reason) for any other failure to get an answer.
+// - TimeoutError("timed out") when the answer stalls (HttpFailure::timeout);
+// - urllib.error.URLError(reason) for any other failure, its .reason the
+//   failure's text, so str(e) reads as urllib's ("<urlopen error [Errno 111]
+//   Connection refused>", "<urlopen error timed out>" for a connection not
+//   made in time).
 // Needs the GIL.
 HttpResponse send_http(const HttpRequest& request);
 

@@ -1,0 +1,55 @@
+#include "common/py_http.h"
+
+#include <pybind11/pybind11.h>
+
+#include "common/daemon_exit.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+namespace {
+
+[[noreturn]] void raise(py::handle type, const py::object& value) {
+  PyErr_SetObject(type.ptr(), value.ptr());
+  throw py::error_already_set();
+}
+
+// Text of the answer as http.client decodes it: ISO-8859-1, byte for char.
+py::str latin1(const std::string& text) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+
+// The headers as urllib hands them over: an http.client.HTTPMessage, which
+// keeps every received header in order, repeats included.
+py::object header_message(const HttpHeaders& headers) {
+  py::object message = py::module_::import("http.client").attr("HTTPMessage")();
+  for (const auto& [name, value] : headers) {
+    message.attr("__setitem__")(latin1(name), latin1(value));
+  }
+  return message;
+}
+
+}  // namespace
+
+HttpResponse send_http(const HttpRequest& request) {
+  auto outcome = without_gil([&] { return http_send(request); });
+  if (auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->kind == HttpFailure::Kind::timeout) {
+      raise(PyExc_TimeoutError, py::str(failure->reason));
+    }
+    py::object url_error = py::module_::import("urllib.error").attr("URLError");
+    raise(url_error, url_error(py::str(failure->reason)));
+  }
+  auto& response = std::get<HttpResponse>(outcome);
+  if (response.status >= 400) {
+    py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
+    py::object body = py::module_::import("io").attr("BytesIO")(py::bytes(response.body));
+    raise(http_error, http_error(request.url, response.status, latin1(response.reason),
+                                 header_message(response.headers), body));
+  }
+  return std::move(response);
+}
+
+}  // namespace qv

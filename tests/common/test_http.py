@@ -1,0 +1,278 @@
+"""The shared HTTP exchange against local servers: what goes on the wire, and
+answers and failures as urllib.request.urlopen reports them."""
+import http.client
+import http.server
+import socket
+import ssl
+import subprocess
+import threading
+import time
+import urllib.error
+import urllib.request
+
+import pytest
+
+import _qv_probe as probe
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    """Answers by path, and records every request it receives."""
+
+    def log_message(self, *args):
+        pass
+
+    def _answer(self):
+        length = int(self.headers.get("Content-Length", 0))
+        body = self.rfile.read(length) if length else b""
+        self.server.received.append((self.command, self.path, list(self.headers.items()), body))
+        route = self.path
+        if route == "/slow":
+            self.server.release.wait(5)
+            return self._send(200, b"late")
+        if route == "/drip":
+            # Each piece comes well within the time-out, the whole does not.
+            self.send_response(200)
+            self.send_header("Content-Length", "5")
+            self.end_headers()
+            for piece in b"drips":
+                self.server.release.wait(0.2)
+                self.wfile.write(bytes([piece]))
+                self.wfile.flush()
+            return
+        status = {"/ok": 200, "/missing": 404, "/broken": 500, "/moved": 302, "/teapot": 418}[route]
+        extra = [("Location", "/ok")] if status == 302 else []
+        self._send(status, b'{"archetypes": []}' if status == 200 else b"why: " + route.encode(),
+                   extra + [("X-Note", "one"), ("X-Note", "two")])
+
+    def _send(self, status, body, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_GET = do_POST = _answer
+
+
+def serve(wrap=None):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.received = []
+    server.release = threading.Event()
+    if wrap:
+        server.socket = wrap(server.socket)
+    thread = threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True)
+    thread.start()
+    return server
+
+
+def stop(server):
+    server.release.set()
+    server.shutdown()
+    server.server_close()
+
+
+@pytest.fixture(autouse=True)
+def no_proxy(monkeypatch):
+    for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
+        monkeypatch.delenv(name, raising=False)
+
+
+@pytest.fixture
+def server():
+    server = serve()
+    yield server
+    stop(server)
+
+
+def base(server, scheme="http"):
+    return f"{scheme}://127.0.0.1:{server.server_address[1]}"
+
+
+def by_urllib(method, url, headers, body, timeout):
+    request = urllib.request.Request(url, data=body, headers=dict(headers), method=method)
+    with urllib.request.urlopen(request, timeout=timeout) as answer:
+        return answer.status, answer.reason, answer.read()
+
+
+def failure(send):
+    with pytest.raises(Exception) as caught:
+        send()
+    return caught.value
+
+
+def test_requests_carry_only_the_callers_headers_in_order_and_the_body_as_sent(server):
+    host = ("Host", f"127.0.0.1:{server.server_address[1]}")
+    body = '{"device_code": "é", "n": 1}'.encode()
+    cases = [
+        ("GET", [], None, [host]),
+        ("GET", [("User-Agent", "quorvane")], None, [host, ("User-Agent", "quorvane")]),
+        ("GET", [("Accept", "application/json"), ("Authorization", "Bearer t0k"), ("X-Empty", "")],
+         None, [host, ("Accept", "application/json"), ("Authorization", "Bearer t0k"), ("X-Empty", "")]),
+        ("POST", [("Accept", "application/json"), ("Content-Type", "application/json")], body,
+         [host, ("Accept", "application/json"), ("Content-Type", "application/json"),
+          ("Content-Length", str(len(body)))]),
+        # A big body would make curl ask for "Expect: 100-continue" by itself.
+        ("POST", [("Content-Type", "application/json"), ("X-QV-Timestamp", "1700000000"),
+                  ("X-QV-Signature", "ab" * 32), ("User-Agent", "quorvane-client/0.1")],
+         b"[" + b"1," * 600_000 + b"1]",
+         [host, ("Content-Type", "application/json"), ("X-QV-Timestamp", "1700000000"),
+          ("X-QV-Signature", "ab" * 32), ("User-Agent", "quorvane-client/0.1"),
+          ("Content-Length", str(1_200_003))]),
+        ("POST", [], None, [host, ("Content-Length", "0")]),
+    ]
+    for method, headers, sent, expected in cases:
+        server.received.clear()
+        status, reason, answer_headers, answer = probe.send_http(
+            method, base(server) + "/ok", headers, sent, 2)
+        assert (status, reason, answer) == (200, "OK", b'{"archetypes": []}')
+        assert answer_headers[-3:] == [("X-Note", "one"), ("X-Note", "two"), ("Content-Length", "18")]
+        [(got_method, path, got_headers, got_body)] = server.received
+        assert (got_method, path, got_headers, got_body) == (method, "/ok", expected, sent or b""), headers
+
+
+def test_threads_sending_at_once_each_get_their_own_answer(server):
+    paths = ["/ok", "/missing", "/moved", "/drip"] * 3
+    outcomes = [None] * len(paths)
+
+    def send(i):
+        try:
+            outcomes[i] = probe.send_http("GET", base(server) + paths[i], [], None, 2)[0]
+        except urllib.error.HTTPError as e:
+            with e:
+                outcomes[i] = e.code
+
+    threads = [threading.Thread(target=send, args=(i,)) for i in range(len(paths))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert outcomes == [200, 404, 302, 200] * 3
+
+
+@pytest.mark.parametrize("path", ["/missing", "/broken", "/teapot"])
+def test_error_status_raises_http_error_as_urllib_does(server, path):
+    url = base(server) + path
+    ours = failure(lambda: probe.send_http("GET", url, [], None, 2))
+    theirs = failure(lambda: by_urllib("GET", url, [], None, 2))
+    with ours, theirs:
+        assert type(ours) is urllib.error.HTTPError
+        assert str(ours) == str(theirs)  # "HTTP Error 404: Not Found"
+        assert (ours.code, ours.reason, ours.filename) == (theirs.code, theirs.reason, url)
+        assert isinstance(ours.headers, http.client.HTTPMessage)
+        assert ours.headers.get_all("X-Note") == ["one", "two"]
+        assert [n for n, _ in ours.headers.items()] == [n for n, _ in theirs.headers.items()]
+        assert ours.read() == theirs.read() == b"why: " + path.encode()
+
+
+def test_redirect_is_returned_not_followed(server):
+    status, reason, headers, body = probe.send_http("GET", base(server) + "/moved", [], None, 2)
+    assert (status, reason, body) == (302, "Found", b"why: /moved")
+    assert ("Location", "/ok") in headers
+    assert [path for _, path, _, _ in server.received] == ["/moved"]
+
+
+def test_slow_answer_times_out_like_urllib_while_other_threads_run(server):
+    ticks = 0
+    done = threading.Event()
+
+    def count():
+        nonlocal ticks
+        while not done.is_set():
+            ticks += 1
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    started = time.monotonic()
+    try:
+        ours = failure(lambda: probe.send_http("GET", base(server) + "/slow", [], None, 0.4))
+        waited = time.monotonic() - started
+        ticks_during_wait = ticks
+    finally:
+        done.set()
+        counter.join()
+    theirs = failure(lambda: by_urllib("GET", base(server) + "/slow", [], None, 0.4))
+    assert (type(ours), str(ours)) == (type(theirs), str(theirs)) == (TimeoutError, "timed out")
+    assert 0.35 <= waited < 1.5
+    # The counting thread needs the GIL: it ran while the request waited.
+    assert ticks_during_wait > 10_000
+
+
+def test_time_out_bounds_each_wait_not_the_whole_answer(server):
+    status, _, _, body = probe.send_http("GET", base(server) + "/drip", [], None, 0.6)
+    assert (status, body) == (200, b"drips")
+
+
+@pytest.fixture
+def closed_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        yield sock.getsockname()[1]
+
+
+@pytest.fixture
+def full_port():
+    """A port whose backlog is full: a connection to it is never made."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        sock.listen(0)
+        port = sock.getsockname()[1]
+        fillers = [socket.socket() for _ in range(3)]
+        for filler in fillers:
+            filler.setblocking(False)
+            filler.connect_ex(("127.0.0.1", port))
+        time.sleep(0.05)
+        yield port
+        for filler in fillers:
+            filler.close()
+
+
+@pytest.mark.parametrize("port, text", [
+    ("closed_port", "<urlopen error [Errno 111] Connection refused>"),
+    # urllib counts a connection not made in time as a failure to connect.
+    ("full_port", "<urlopen error timed out>"),
+])
+def test_no_connection_raises_url_error_as_urllib_does(request, port, text):
+    url = f"http://127.0.0.1:{request.getfixturevalue(port)}/ok"
+    started = time.monotonic()
+    ours = failure(lambda: probe.send_http("GET", url, [], None, 0.4))
+    assert time.monotonic() - started < 1.5
+    theirs = failure(lambda: by_urllib("GET", url, [], None, 0.4))
+    assert type(ours) is type(theirs) is urllib.error.URLError
+    assert str(ours) == str(theirs) == text
+
+
+@pytest.mark.parametrize("url", ["ftp://127.0.0.1/x", "file:///etc/hostname", "not a url"])
+def test_other_schemes_and_malformed_addresses_raise_url_error(url):
+    assert type(failure(lambda: probe.send_http("GET", url, [], None, 1))) is urllib.error.URLError
+
+
+def test_header_that_would_split_the_request_is_refused_unsent(server):
+    ours = failure(lambda: probe.send_http(
+        "GET", base(server) + "/ok", [("Authorization", "Bearer x\r\nX-Evil: 1")], None, 1))
+    assert type(ours) is urllib.error.URLError
+    assert server.received == []
+
+
+@pytest.fixture
+def self_signed_server(tmp_path):
+    cert, key = tmp_path / "cert.pem", tmp_path / "key.pem"
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+         "-keyout", str(key), "-out", str(cert)],
+        check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server = serve(lambda sock: context.wrap_socket(sock, server_side=True))
+    server.handle_error = lambda *args: None  # the refused handshake
+    yield server
+    stop(server)
+
+
+def test_https_with_an_untrusted_certificate_is_refused(self_signed_server):
+    ours = failure(lambda: probe.send_http("GET", base(self_signed_server, "https") + "/ok", [], None, 2))
+    assert type(ours) is urllib.error.URLError
+    assert "certificate" in str(ours.reason)
+    assert self_signed_server.received == []
