@@ -22,7 +22,7 @@ import time
 
 from service import paths
 
-DEMO_SECTIONS = ["watchers", "tallyhall", "poolwright", "swapwise"]
+DEMO_SECTIONS = ["watchers", "tallyhall", "poolwright", "swapwise", "auth"]
 
 
 def say(*parts):
