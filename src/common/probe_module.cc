@@ -1,6 +1,9 @@
 // Test probe: exposes the shared binding helpers so the Python tests can
 // check them against the interpreter's own behaviour.
 #include <pybind11/pybind11.h>
+
+#include <chrono>
+#include <thread>
 #include <pybind11/stl.h>
 
 #include "common/bridge_method.h"
@@ -23,6 +26,12 @@ struct Bridge {};
 
 PYBIND11_MODULE(_qv_probe, m) {
   qv::install_daemon_exit_handler();
+  m.def("away_then_call", [](double seconds, py::function then) {
+    qv::DaemonLoop loop;
+    qv::without_gil([&] { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
+    then();
+    loop.park_if_exiting();
+  });
   m.def("wait_for_event", [](py::handle event, double seconds) {
     qv::DaemonLoop loop;
     return qv::wait_for_event(event, seconds, loop);
