@@ -21,8 +21,7 @@ import threading
 import time
 
 from service import paths
-
-DEMO_SECTIONS = ["watchers", "tallyhall", "poolwright", "swapwise", "auth"]
+from service._extension_modules import EXTENSION_MODULES
 
 
 def say(*parts):
@@ -41,7 +40,7 @@ class DemoHost:
         self.stop = threading.Event()
         self.received = []
         self.sections = []
-        for name in DEMO_SECTIONS:
+        for name in EXTENSION_MODULES:  # a module without a demo section is passed over
             try:
                 self.sections.append(importlib.import_module(f"service._demo_{name}"))
             except ModuleNotFoundError as e:

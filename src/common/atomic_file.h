@@ -15,6 +15,10 @@ struct FileError {
   std::string file;
 };
 
+// The description a failed file operation returns, "<what> <file>: <the
+// errno's text>"; records the errno and the file in `error` when given.
+std::string file_failure(const char* what, const std::string& file, int err, FileError* error = nullptr);
+
 // Writes `content` to `path` through "<path>.tmp" and an atomic replace.
 // Returns "" on success, else a description of the failure; on failure the
 // file at `path` is left as it was, the temporary file is removed and `error`,

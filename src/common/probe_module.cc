@@ -6,13 +6,19 @@
 #include <thread>
 #include <pybind11/stl.h>
 
+#include "common/argument_types.h"
 #include "common/bridge_method.h"
 #include "common/daemon_exit.h"
 #include "common/event_wait.h"
+#include "common/dict_access.h"
+#include "common/module_constants.h"
+#include "common/plain_class.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_round.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 
@@ -21,6 +27,17 @@ namespace py = pybind11;
 namespace {
 
 struct Bridge {};
+
+qv::ModuleAttrs g_attrs;
+
+qv::Subclasses subclasses(bool accepted) { return accepted ? qv::Subclasses::accepted : qv::Subclasses::refused; }
+
+// Pairs as Python tuples, for comparing with list(d.items()).
+py::list pairs(const std::vector<std::pair<py::object, py::object>>& items) {
+  py::list out;
+  for (const auto& [k, v] : items) out.append(py::make_tuple(k, v));
+  return out;
+}
 
 }  // namespace
 
@@ -72,6 +89,72 @@ PYBIND11_MODULE(_qv_probe, m) {
     return py::make_tuple(response.status, response.reason, response.headers,
                           py::bytes(response.body));
   }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"));
+  g_attrs.bind(m);
+  m.attr("PROBE_CONSTANT") = 1;
+  m.def("constant", [] { return g_attrs.get("PROBE_CONSTANT"); });
+  m.def("constant_int", [] { return g_attrs.integer("PROBE_CONSTANT"); });
+  m.def("constant_float", [] { return g_attrs.number("PROBE_CONSTANT"); });
+  m.def("constant_text", [] { return g_attrs.text("PROBE_CONSTANT"); });
+
+  m.def("either", [](py::object a, py::object b) { return qv::either(a, b); });
+  m.def("get_or_none", [](py::object d, py::object k) { return qv::get_or_none(d, k); });
+  m.def("need", [](py::object d, py::object k) { return qv::need(d, k); });
+  m.def("float_value", [](py::object v) { return qv::py_float_value(v); });
+  m.def("wrong_type_unnamed", [](py::object v, const std::string& subject, const std::string& expected) {
+    qv::raise_wrong_type(subject, expected, v, qv::NameTheType::no);
+  });
+  m.def("dict_lookup", [](py::object d, py::object k) -> py::object {
+    py::object v = qv::dict_lookup(d, k);
+    return v ? v : py::str("<missing>");
+  });
+  m.def("is_interned", [](const std::string& text) {
+    py::str a = qv::interned(text), b = qv::interned(text);
+    return a.ptr() == b.ptr() && a.equal(py::str(text));
+  });
+  // Calls visit(key, value) for each item of a snapshot and returns what it saw.
+  m.def("visit_items", [](py::object mapping, py::function visit) {
+    auto items = qv::items_snapshot(mapping);
+    for (const auto& [k, v] : items) visit(k, v);
+    return pairs(items);
+  });
+  m.def("visit_list", [](py::object seq, py::function visit) {
+    py::list seen;
+    for (py::handle item : qv::list_snapshot(seq)) {
+      visit(item);
+      seen.append(item);
+    }
+    return seen;
+  });
+  m.def("items_or_none", [](py::object v) { return qv::items_or_none(v); });
+
+  m.def("require", [](py::object v, const std::string& kind, const std::string& subject,
+                      const std::string& expected, bool subclasses_ok) {
+    const qv::Subclasses s = subclasses(subclasses_ok);
+    if (kind == "list") qv::require_list(v, subject, expected, s);
+    else if (kind == "dict") qv::require_dict(v, subject, expected, s);
+    else if (kind == "dict_or_none") qv::require_dict_or_none(v, subject, expected, s);
+    else if (kind == "str") qv::require_str(v, subject, expected, s);
+    else if (kind == "int") qv::require_int(v, subject, expected, s);
+    else throw py::value_error("unknown kind");
+  });
+  m.def("argument_subject", [](const std::string& f, const std::string& p) { return qv::argument_subject(f, p); });
+
+  m.def("to_text", [](py::bytes b, const char* errors) { return qv::to_text(std::string(b), errors); });
+  m.def("text_list", [](std::vector<std::string> texts) { return qv::text_list(texts); });
+  m.def("text_of", [](py::object v) { return py::bytes(qv::text_of(v)); });
+  m.def("ascii_view", [](py::object v) -> py::object {
+    auto view = qv::ascii_view(v);
+    return view ? py::object(py::bytes(view->data(), view->size())) : py::none();
+  });
+  m.def("import_sibling", [](py::object module, const char* name) { return qv::import_sibling(module, name); });
+  m.def("package_of", [](py::object module) { return qv::package_of(module); });
+
+  py::dict plain;
+  plain["__init__"] = qv::make_method("__init__", "label", [](py::object self, py::object label) {
+    self.attr("label") = label;
+  });
+  plain["shout"] = qv::make_method("shout", "", [](py::object self) { return self.attr("label").attr("upper")(); });
+  qv::make_plain_class(m, "ProbeRecord", plain);
 
   py::class_<Bridge> bridge(m, "Bridge");
   bridge.def(py::init<>());

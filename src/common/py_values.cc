@@ -5,15 +5,34 @@ namespace py = pybind11;
 namespace qv {
 
 bool is_truthy(py::handle obj) {
-  int r = PyObject_IsTrue(obj.ptr());
+  PyObject* o = obj.ptr();
+  // The common values are decided without a call; a missing value is false.
+  if (!o || o == Py_None || o == Py_False) return false;
+  if (o == Py_True) return true;
+  if (PyUnicode_CheckExact(o)) return PyUnicode_GET_LENGTH(o) != 0;
+  if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o) != 0.0;
+  if (PyList_CheckExact(o)) return PyList_GET_SIZE(o) != 0;
+  if (PyDict_CheckExact(o)) return PyDict_GET_SIZE(o) != 0;
+  if (PyLong_CheckExact(o)) {
+    int overflow = 0;
+    return PyLong_AsLongLongAndOverflow(o, &overflow) != 0 || overflow != 0;
+  }
+  int r = PyObject_IsTrue(o);
   if (r < 0) throw py::error_already_set();
   return r == 1;
 }
+
+py::object either(py::object first, py::object second) { return is_truthy(first) ? first : second; }
 
 py::int_ py_int(py::handle obj) {
   PyObject* r = PyNumber_Long(obj.ptr());
   if (!r) throw py::error_already_set();
   return py::reinterpret_steal<py::int_>(r);
+}
+
+double py_float_value(py::handle obj) {
+  if (PyFloat_CheckExact(obj.ptr())) return PyFloat_AS_DOUBLE(obj.ptr());
+  return py_float(obj).cast<double>();
 }
 
 py::float_ py_float(py::handle obj) {

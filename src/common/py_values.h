@@ -6,13 +6,20 @@
 
 namespace qv {
 
-// bool(obj); an exception raised by __bool__/__len__ propagates.
+// bool(obj); an exception raised by __bool__/__len__ propagates. A null
+// handle (a missing value) counts as false.
 bool is_truthy(pybind11::handle obj);
+
+// `first or second`, as Python reads it: first when truthy, else second.
+pybind11::object either(pybind11::object first, pybind11::object second);
 
 // int(obj) and float(obj): the same conversions and errors (TypeError,
 // ValueError) as the built-ins.
 pybind11::int_ py_int(pybind11::handle obj);
 pybind11::float_ py_float(pybind11::handle obj);
+
+// float(obj) as a C++ double; a float is read without a call.
+double py_float_value(pybind11::handle obj);
 
 // int(obj) as a C++ integer; OverflowError when it does not fit.
 long long py_int_value(pybind11::handle obj);

@@ -3,7 +3,7 @@
 // ones), made with type(name, (threading.Thread,), namespace) from methods
 // implemented in C++. Instance state lives in the instance's __dict__, so the
 // attributes are ordinary Python attributes. make_method also serves plain
-// classes made with type() (the game record store).
+// classes (plain_class.h).
 #pragma once
 
 #include <pybind11/pybind11.h>

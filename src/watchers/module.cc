@@ -17,11 +17,17 @@
 #include <vector>
 
 #include "common/daemon_exit.h"
+#include "common/dict_access.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
+#include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "watchers/file_name_wildcard.h"
+#include "watchers/draft_replay.h"
 #include "watchers/file_probe.h"
+#include "watchers/last_usable_line.h"
 #include "watchers/line_breaks.h"
 #include "watchers/log_listing.h"
 #include "watchers/replay_verdict.h"
@@ -32,16 +38,9 @@ using namespace qv::watchers;
 
 namespace {
 
-PyObject* g_module = nullptr;  // borrowed: the module lives as long as the process
+qv::ModuleAttrs g_attrs;  // this module's constants and sibling names
 
-py::object module_attr(const char* name) {
-  return py::reinterpret_borrow<py::object>(g_module).attr(name);
-}
-
-py::object steal_or_throw(PyObject* result) {
-  if (!result) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(result);
-}
+using qv::steal_or_throw;
 
 // ---------------------------------------------------------------- shared helpers
 
@@ -56,7 +55,7 @@ double now_seconds(py::object* raw = nullptr) {
   return qv::py_float(t).cast<double>();
 }
 
-void sleep_poll_interval() { py::module_::import("time").attr("sleep")(module_attr("POLL_INTERVAL")); }
+void sleep_poll_interval() { py::module_::import("time").attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
 
 // The file-system bytes of a path (text or path-like), as os.fsencode gives them.
 // A path holding a NUL is refused as the os functions refuse it: cut at the
@@ -96,7 +95,7 @@ constexpr const char* kMatchLogError = "watcher error: ";
 
 py::object uuid_from_path(py::handle path) {
   py::object text = path.is_none() ? py::str("") : py::reinterpret_borrow<py::object>(path);
-  py::object found = module_attr("_MATCH_UUID_RE").attr("search")(text);
+  py::object found = g_attrs.get("_MATCH_UUID_RE").attr("search")(text);
   if (found.is_none()) return py::str("");
   return found.attr("group")(1);
 }
@@ -130,7 +129,7 @@ bool has_wildcard(std::string_view text) { return text.find_first_of("*?[") != s
 // read here, without building a text per file; anything else goes to glob.
 Listing list_logs(py::handle dir) {
   py::module_ os_path = py::module_::import("os.path");
-  py::object pathname = os_path.attr("join")(dir, module_attr("PATTERN"));
+  py::object pathname = os_path.attr("join")(dir, g_attrs.get("PATTERN"));
   Listing listing;
   if (PyUnicode_Check(pathname.ptr())) {
     py::tuple parts = os_path.attr("split")(pathname);
@@ -161,7 +160,7 @@ Listing list_logs(py::handle dir) {
 }
 
 TailLimits read_tail_limits() {
-  auto seconds = [](const char* name) { return qv::py_float(module_attr(name)).cast<double>(); };
+  auto seconds = [](const char* name) { return g_attrs.number(name); };
   return {seconds("DISCOVERY_WINDOW_S"), seconds("TAIL_SAFETY_MAX_AGE_S"), seconds("END_RETIRE_QUIET_S"),
           seconds("END_RESUME_MIN_BYTES")};
 }
@@ -176,7 +175,7 @@ py::dict match_event(const char* kind, const py::object& path) {
 bool result_is_terminal(py::handle event) {
   py::object result = event.attr("get")("result");
   py::object text = (qv::is_truthy(result) ? result : py::str("")).attr("lower")();
-  for (py::handle verb : module_attr("_TERMINAL_END_VERBS")) {
+  for (py::handle verb : g_attrs.get("_TERMINAL_END_VERBS")) {
     const int found = PySequence_Contains(text.ptr(), verb.ptr());
     if (found < 0) throw py::error_already_set();
     if (found) return true;
@@ -229,7 +228,7 @@ void drain_tail(py::handle self, const KeptLog& log) {
 }
 
 void match_log_cycle(py::handle self, py::object& logged_dir) {
-  py::object live_dir = module_attr("find_active_watch_dir")();
+  py::object live_dir = g_attrs.get("find_active_watch_dir")();
   if (!qv::is_truthy(live_dir)) live_dir = self.attr("dir");
   if (live_dir.not_equal(logged_dir)) {
     print_tagged("[match-log] watching ", live_dir);
@@ -291,7 +290,7 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
     if (!tails.contains(log.path)) {
       bool opened_tail = false;
       guarded(kMatchLogError, [&] {
-        py::object tail = module_attr("Streamhook")(log.path);
+        py::object tail = g_attrs.get("Streamhook")(log.path);
         tails[log.path] = tail;
         opened[log.path] = now_raw;
         opened_tail = true;
@@ -360,7 +359,7 @@ struct LinePatterns {
   py::object game_state, deck_used, draft_pack, draft_pick, draft_done;  // bound `search`s
 
   static LinePatterns load() {
-    auto s = [](const char* name) { return module_attr(name).attr("search"); };
+    auto s = [](const char* name) { return g_attrs.get(name).attr("search"); };
     return {s("GAME_STATE_RE"), s("DECK_USED_RE"), s("DRAFT_PACK_RE"), s("DRAFT_PICK_RE"), s("DRAFT_DONE_RE")};
   }
 };
@@ -393,7 +392,7 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
   }
   for (auto [pattern, kind] : {std::pair{&p.draft_pack, "draft_pack"}, std::pair{&p.draft_pick, "draft_pick"}}) {
     if (py::object m = search(*pattern, line)) {
-      py::object data = module_attr("_parse_draft_json")(group(m, 1));
+      py::object data = g_attrs.get("_parse_draft_json")(group(m, 1));
       if (data.is_none()) return;
       py::dict event = event_of(kind);
       event["data"] = data;
@@ -413,7 +412,7 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
 }
 
 void text_log_cycle(py::handle self) {
-  py::object latest = module_attr("find_active_mtgo_log")();
+  py::object latest = g_attrs.get("find_active_mtgo_log")();
   if (qv::is_truthy(latest) && latest.not_equal(self.attr("_path"))) {
     self.attr("_path") = latest;
     self.attr("_seek_to_end_of_existing")(latest);
@@ -468,115 +467,120 @@ void text_watcher_run(py::object self) {
 
 // ---------------------------------------------------------------- start-up replay
 
-// The last line of one kind whose values can be used. Only the last match is
-// kept at hand; checking (JSON parsing) waits until the scan is over, and an
-// earlier line is searched again only when every later one fails.
-class LastUsableLine {
- public:
-  void seen(py::object match, const LineSpan& span) {
-    if (match_) earlier_.push_back(span_);
-    match_ = std::move(match);
-    span_ = span;
+// The values of a line that `use` reads from its match, or nullopt when
+// reading them fails as `except Exception` would catch (a broken snapshot).
+template <typename Use>
+std::optional<py::object> usable(const py::object& match, Use& use) {
+  try {
+    return use(match);
+  } catch (py::error_already_set& e) {
+    if (!is_ordinary_error(e)) throw;
+    return std::nullopt;
   }
-
-  // The values of the last line that `use` accepts (it throws for one it
-  // rejects), or null.
-  template <typename Use>
-  py::object resolve(std::string_view window, const py::object& bound_search, Use&& use) const {
-    if (!match_) return py::object();
-    if (py::object values = try_use(match_, use)) return values;
-    for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
-      py::object m = search(bound_search, decode_line(window, *it, true));
-      if (!m) continue;
-      if (py::object values = try_use(m, use)) return values;
-    }
-    return py::object();
-  }
-
- private:
-  template <typename Use>
-  static py::object try_use(const py::object& match, Use& use) {
-    try {
-      return use(match);
-    } catch (py::error_already_set& e) {
-      if (!is_ordinary_error(e)) throw;
-      return py::object();
-    }
-  }
-
-  py::object match_;
-  LineSpan span_;
-  std::vector<LineSpan> earlier_;
-};
-
-py::object draft_get(const py::object& draft, const char* key) { return draft.attr("get")(key); }
-
-// The items of a value that may be missing, null or empty: none then.
-py::list items_or_none(const py::object& value) {
-  py::list out;
-  if (qv::is_truthy(value))
-    for (py::handle item : value) out.append(item);
-  return out;
 }
 
-struct DraftState {
-  py::object last_pack;           // null: no pack line yet
-  std::int64_t last_pack_pos = -1;
-  std::int64_t last_done_pos = -1;
-  py::object last_token = py::none();
-  py::dict picks_by_token;
-  std::size_t last_pack_picks = 0;
+template <typename Use>
+py::object last_usable(const LastUsableLine<py::object>& lines, std::string_view window,
+                       const py::object& bound_search, Use use) {
+  std::optional<py::object> values = lines.resolve(
+      [&](const py::object& m) { return usable(m, use); },
+      [&](const LineSpan& span) -> std::optional<py::object> {
+        py::object m = search(bound_search, decode_line(window, span, true));
+        return m ? std::optional<py::object>(m) : std::nullopt;
+      });
+  return values ? *values : py::object();
+}
 
-  py::list picks_of(const py::object& token) {
-    return picks_by_token.attr("setdefault")(token, py::list());
-  }
-
-  void pack_seen(py::object pack, std::int64_t pos) {
-    last_pack = pack;
-    last_pack_pos = pos;
-    py::object token = draft_get(pack, "DraftToken");
-    if (!qv::is_truthy(token)) return;
-    last_token = token;
-    last_pack_picks = py::len(picks_of(token));
+// The draft lines read into the draft's own terms: tokens numbered by Python
+// equality (a dictionary keyed by token, as the picks are filed) and card
+// ids numbered as they come, with the objects kept for the events. Values are
+// read in the order the lines list them, so an error in a malformed line is
+// raised where it always was.
+class DraftLines {
+ public:
+  void pack_seen(const py::object& pack, std::int64_t pos) {
+    last_pack_ = pack;
+    py::object token = qv::get_or_none(pack, "DraftToken");
+    std::optional<DraftToken> key;
+    if (qv::is_truthy(token)) {
+      last_token_ = token;
+      key = token_of(token);
+    }
+    draft_.pack_seen(key, pos);
   }
 
   void pick_seen(const py::object& pick) {
-    py::object token = draft_get(pick, "DraftToken");
+    py::object token = qv::get_or_none(pick, "DraftToken");
     if (!qv::is_truthy(token)) return;
-    last_token = token;
-    py::object history = draft_get(pick, "PicksMade");
+    last_token_ = token;
+    py::object history = qv::get_or_none(pick, "PicksMade");
     if (qv::is_truthy(history)) {
-      // The game client's full pick history replaces what was pieced together.
-      py::list rebuilt;
+      std::vector<CardId> rebuilt;
       for (py::handle entry : history)
-        for (py::handle selection : items_or_none(draft_get(py::reinterpret_borrow<py::object>(entry), "Selections"))) {
-          py::object id = draft_get(py::reinterpret_borrow<py::object>(selection), "CatalogID");
-          if (!id.is_none()) rebuilt.append(id);
+        for (py::handle selection : qv::items_or_none(qv::get_or_none(entry, "Selections"))) {
+          py::object id = qv::get_or_none(selection, "CatalogID");
+          if (!id.is_none()) rebuilt.push_back(card_of(id));
         }
-      if (py::len(rebuilt) > 0) picks_by_token[token] = rebuilt;
+      // A history naming no card files nothing, so its token is not looked up.
+      if (!rebuilt.empty()) draft_.history_seen(token_of(token), std::move(rebuilt));
       return;
     }
-    py::list picks = picks_of(token);
-    for (py::handle selection : items_or_none(draft_get(pick, "Selections"))) {
-      py::object sel = py::reinterpret_borrow<py::object>(selection);
-      if (qv::is_truthy(draft_get(sel, "IsReservation"))) continue;
-      py::object id = draft_get(sel, "CatalogID");
-      if (!id.is_none()) picks.append(id);
+    const DraftToken key = token_of(token);
+    std::vector<CardId> picks;
+    for (py::handle selection : qv::items_or_none(qv::get_or_none(pick, "Selections"))) {
+      if (qv::is_truthy(qv::get_or_none(selection, "IsReservation"))) continue;
+      py::object id = qv::get_or_none(selection, "CatalogID");
+      if (!id.is_none()) picks.push_back(card_of(id));
     }
+    draft_.picks_seen(key, picks);
   }
 
+  void done_seen(std::int64_t pos) { draft_.done_seen(pos); }
+
+  // The picks filed under the last token a draft line named.
   py::list recent_picks() const {
-    if (last_token.is_none()) return py::list();
-    py::object picks = picks_by_token.attr("get")(last_token);
-    return picks.is_none() ? py::list() : py::list(picks);
+    py::list out;
+    if (last_token_.is_none()) return out;
+    py::object key = qv::dict_lookup(tokens_, last_token_);
+    if (!key) return out;
+    for (CardId id : draft_.picks(key.cast<DraftToken>())) out.append(cards_[id]);
+    return out;
+  }
+
+  // The token object of the last draft line that named one, or None.
+  const py::object& last_token() const { return last_token_; }
+  const py::object& last_pack() const { return last_pack_; }
+  std::size_t last_pack_picks() const { return draft_.last_pack_picks(); }
+
+  DraftScan scan(std::size_t recent_picks) const {
+    return draft_.scan(draft_.last_pack_open() ? cards_left() : 0, recent_picks);
+  }
+
+ private:
+  DraftToken token_of(const py::object& token) {
+    if (py::object known = qv::dict_lookup(tokens_, token)) return known.cast<DraftToken>();
+    const auto key = static_cast<DraftToken>(PyDict_GET_SIZE(tokens_.ptr()));
+    tokens_[token] = key;
+    return key;
+  }
+
+  CardId card_of(const py::object& id) {
+    cards_.push_back(id);
+    return cards_.size() - 1;
   }
 
   std::size_t cards_left() const {
-    py::object pending = draft_get(last_pack, "PendingPick");
+    py::object pending = qv::get_or_none(last_pack_, "PendingPick");
     if (!qv::is_truthy(pending)) return 0;
-    py::object available = draft_get(pending, "CardsAvailable");
+    py::object available = qv::get_or_none(pending, "CardsAvailable");
     return qv::is_truthy(available) ? py::len(available) : 0;
   }
+
+  DraftReplay draft_;
+  py::dict tokens_;                 // token -> its number, by Python equality
+  std::vector<py::object> cards_;  // by card number
+  py::object last_token_ = py::none();
+  py::object last_pack_;  // null: no pack line yet
 };
 
 std::size_t deck_entries(const py::object& deck) {
@@ -590,9 +594,9 @@ std::string decimal(const py::object& number) { return py::str(number).cast<std:
 
 void replay_window(py::handle self, std::string_view window) {
   const LinePatterns p = LinePatterns::load();
-  py::object parse_draft = module_attr("_parse_draft_json");
-  LastUsableLine game_state, deck_used;
-  DraftState draft;
+  py::object parse_draft = g_attrs.get("_parse_draft_json");
+  LastUsableLine<py::object> game_state, deck_used;
+  DraftLines draft;
 
   for (std::size_t pos = 0; pos < window.size();) {
     const LineSpan span = line_at(window, pos);
@@ -610,22 +614,21 @@ void replay_window(py::handle self, std::string_view window) {
       py::object pick = parse_draft(group(m, 1));
       if (!pick.is_none()) draft.pick_seen(pick);
     } else if (search(p.draft_done, line)) {
-      draft.last_done_pos = line_start;
+      draft.done_seen(line_start);
     }
   }
 
   py::list recent = draft.recent_picks();
   if (py::len(recent) > 0) {
     py::dict event = event_of("draft_picks_only");
-    event["token"] = draft.last_token;
+    event["token"] = draft.last_token();
     event["picks"] = py::list(recent);
     put_event(self, event);
-    py::object head = steal_or_throw(
-        PySequence_GetSlice((qv::is_truthy(draft.last_token) ? draft.last_token : py::str("?")).ptr(), 0, 8));
+    py::object head = steal_or_throw(PySequence_GetSlice(qv::either(draft.last_token(), py::str("?")).ptr(), 0, 8));
     print_replay_line(picks_recovered_text(py::len(recent), py::str(head).cast<std::string>()));
   }
 
-  py::object deck = deck_used.resolve(window, p.deck_used, [](const py::object& m) {
+  py::object deck = last_usable(deck_used, window, p.deck_used, [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
   });
@@ -638,7 +641,7 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(deck_recovered_text(decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])));
   }
 
-  py::object state = game_state.resolve(window, p.game_state, [](const py::object& m) {
+  py::object state = last_usable(game_state, window, p.game_state, [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
   });
@@ -651,17 +654,12 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(game_state_recovered_text(decimal(state[py::int_(0)])));
   }
 
-  DraftScan scan;
-  scan.has_pack = static_cast<bool>(draft.last_pack);
-  scan.last_pack_pos = draft.last_pack_pos;
-  scan.last_done_pos = draft.last_done_pos;
-  scan.recent_picks = py::len(recent);
-  if (scan.has_pack && scan.last_done_pos <= scan.last_pack_pos) scan.cards_left = draft.cards_left();
+  const DraftScan scan = draft.scan(py::len(recent));
   const PackVerdict verdict = judge_last_pack(scan);
   if (verdict.replay_pack) {
     py::dict event = event_of("draft_pack");
-    event["data"] = draft.last_pack;
-    event["picks_count_hint"] = draft.last_pack_picks;
+    event["data"] = draft.last_pack();
+    event["picks_count_hint"] = draft.last_pack_picks();
     put_event(self, event);
     print_replay_line(pack_replayed_text());
   } else if (!verdict.skip_reason.empty()) {
@@ -713,12 +711,8 @@ py::object static_method(py::object fn) {
 }
 
 void bind_siblings(py::module_& m) {
-  py::object package = m.attr("__name__").attr("rpartition")(".")[py::int_(0)];
-  auto sibling = [&](const char* name) {
-    py::object import_module = py::module_::import("importlib").attr("import_module");
-    return qv::is_truthy(package) ? import_module(std::string(".") + name, package) : import_module(name);
-  };
-  py::object paths = sibling("paths"), streamhook = sibling("streamhook"), linesift = sibling("linesift");
+  py::module_ paths = qv::import_sibling(m, "paths"), streamhook = qv::import_sibling(m, "streamhook"),
+              linesift = qv::import_sibling(m, "linesift");
   for (const char* name : {"PATTERN", "POLL_INTERVAL", "find_active_watch_dir"}) m.attr(name) = paths.attr(name);
   m.attr("Streamhook") = streamhook.attr("Streamhook");
   for (const char* name : {"find_active_mtgo_log", "GAME_STATE_RE", "DRAFT_PACK_RE", "DRAFT_PICK_RE",
@@ -729,7 +723,7 @@ void bind_siblings(py::module_& m) {
 }  // namespace
 
 PYBIND11_MODULE(watchers, m) {
-  g_module = m.ptr();
+  g_attrs.bind(m);
   bind_siblings(m);
   qv::install_daemon_exit_handler();
 

@@ -30,7 +30,13 @@ def test_exception_text_is_str_of_the_exception():
     assert probe.exception_text(boom) == str(KeyError("cards"))
 
 
-@pytest.mark.parametrize("value", [0, 1, "", "x", [], [0], {}, None, 0.0, float("nan")])
+class Falsy(str):
+    def __len__(self):
+        return 0
+
+
+@pytest.mark.parametrize("value", [0, 1, -1, 2**70, -(2**70), True, False, "", "x", [], [0], {}, {"k": 0},
+                                   None, 0.0, -0.0, float("nan"), Falsy("text"), ()])
 def test_truthiness(value):
     assert probe.is_truthy(value) is bool(value)
 

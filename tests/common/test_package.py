@@ -1,11 +1,27 @@
-"""The assembled package holds the eight extension modules beside the stand-ins."""
+"""The assembled package holds the extension modules beside the stand-ins."""
 import importlib
+import pathlib
+import re
 import subprocess
 import sys
 
 import pytest
 
-MODULES = ["watchers", "api", "tallyhall", "poolwright", "swapwise", "fieldlens", "auth", "telemetry"]
+from service._extension_modules import EXTENSION_MODULES as MODULES
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+def test_module_list_is_the_one_in_cmake():
+    cmake = (ROOT / "CMakeLists.txt").read_text()
+    listed = re.search(r"set\(QV_MODULES ([^)]*)\)", cmake).group(1).split()
+    assert list(MODULES) == listed
+    assert sorted(p.name for p in (ROOT / "src").iterdir() if (p / "module.cc").exists()) == sorted(listed)
+
+
+def test_readme_lists_every_module():
+    readme = (ROOT / "README.md").read_text()
+    assert re.findall(r"^\| `service\.(\w+)` \|", readme, re.M) == list(MODULES)
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -1,0 +1,80 @@
+#include "common/dict_access.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "common/new_reference.h"
+#include "common/py_values.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+py::str interned(std::string_view text) {
+  static auto* made = new std::unordered_map<std::string, py::str>();  // only touched with the GIL
+  auto it = made->find(std::string(text));
+  if (it != made->end()) return it->second;
+  PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  if (!s) throw py::error_already_set();
+  PyUnicode_InternInPlace(&s);
+  py::str key = py::reinterpret_steal<py::str>(s);
+  made->emplace(std::string(text), key);
+  return key;
+}
+
+py::object dict_lookup(py::handle dict, py::handle key) {
+  PyObject* value = PyDict_GetItemWithError(dict.ptr(), key.ptr());
+  if (!value && PyErr_Occurred()) throw py::error_already_set();
+  return py::reinterpret_borrow<py::object>(value);  // null stays null
+}
+
+py::object get_or_none(py::handle mapping, py::handle key) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    py::object value = dict_lookup(mapping, key);
+    return value ? value : py::none();
+  }
+  return mapping.attr("get")(key);
+}
+
+py::object get_or_none(py::handle mapping, const char* key) { return get_or_none(mapping, interned(key)); }
+
+py::object need(py::handle mapping, py::handle key) {
+  if (!PyDict_CheckExact(mapping.ptr())) return steal_or_throw(PyObject_GetItem(mapping.ptr(), key.ptr()));
+  py::object value = dict_lookup(mapping, key);
+  if (!value) {
+    // Wrapped in a tuple, as dict[key] raises it: a tuple key is then one argument, not many.
+    PyErr_SetObject(PyExc_KeyError, py::make_tuple(key).ptr());
+    throw py::error_already_set();
+  }
+  return value;
+}
+
+py::object need(py::handle mapping, const char* key) { return need(mapping, interned(key)); }
+
+std::vector<std::pair<py::object, py::object>> items_snapshot(py::handle mapping) {
+  std::vector<std::pair<py::object, py::object>> items;
+  if (PyDict_CheckExact(mapping.ptr())) {
+    items.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(mapping.ptr())));
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    // Nothing here runs Python code, so the dictionary cannot change under the walk.
+    while (PyDict_Next(mapping.ptr(), &pos, &key, &value))
+      items.emplace_back(py::reinterpret_borrow<py::object>(key), py::reinterpret_borrow<py::object>(value));
+    return items;
+  }
+  for (py::handle pair : list_snapshot(mapping.attr("items")())) {
+    py::tuple kv = steal_or_throw<py::tuple>(PySequence_Tuple(pair.ptr()));
+    if (kv.size() != 2) throw py::value_error("items() must give (key, value) pairs");
+    items.emplace_back(kv[0], kv[1]);
+  }
+  return items;
+}
+
+py::list list_snapshot(py::handle iterable) { return steal_or_throw<py::list>(PySequence_List(iterable.ptr())); }
+
+py::list items_or_none(py::handle value) {
+  if (!value || !is_truthy(value)) return py::list();
+  return list_snapshot(value);
+}
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+// Reading dictionaries the way Python code reads them (d.get(k), d[k],
+// for k, v in d.items()), with every value handed out as an owning reference:
+// a lookup can run user code (__eq__/__hash__ of a key) that changes the very
+// dictionary, so nothing read from it may be borrowed past the next call.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+// The interned str of `text`, made once per distinct text for the process
+// (interned strings are immortal in practice). Key sets are structs of these,
+// built once on first use:
+//   struct CardKeys { py::str name = interned("name"), cmc = interned("cmc"); };
+//   const CardKeys& card_keys() { static const auto* k = new CardKeys(); return *k; }
+pybind11::str interned(std::string_view text);
+
+// `dict.get(key)` of a dict (subclasses read as plain dicts, as PyDict_* does):
+// the value, or a null object when the key is missing. Exceptions from the
+// key's __hash__/__eq__ propagate.
+pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key);
+
+// `mapping.get(key)`: None when missing. An exact dict is read directly;
+// anything else (a dict subclass, a mapping) is asked through its own .get,
+// so overridden lookups behave as Python would see them.
+pybind11::object get_or_none(pybind11::handle mapping, pybind11::handle key);
+pybind11::object get_or_none(pybind11::handle mapping, const char* key);
+
+// `mapping[key]`: an exact dict is read directly (KeyError(key) when missing,
+// as Python raises it); anything else through its own __getitem__.
+pybind11::object need(pybind11::handle mapping, pybind11::handle key);
+pybind11::object need(pybind11::handle mapping, const char* key);
+
+// The (key, value) pairs of a mapping, in its order, each held strongly: what
+// `list(mapping.items())` gives. Iterate this, not the mapping, whenever the
+// loop body may run user code; an exact dict is copied without calling any.
+std::vector<std::pair<pybind11::object, pybind11::object>> items_snapshot(pybind11::handle mapping);
+
+// `list(value)`: a new list holding the items, which iterating it keeps alive
+// however the original is changed meanwhile. TypeError when not iterable.
+//
+// Which loop to write while the body may run user code:
+//  - `for (py::handle x : obj)` with obj a py::object runs Python's own
+//    iteration (`for x in obj`): the iterator holds the container and the
+//    current item, and a change meanwhile acts as it does in Python (a dict
+//    raises RuntimeError). Safe; use it where Python code iterates live.
+//  - a py::list, py::tuple or py::dict variable iterates by borrowed slots
+//    sized at the start: only ever over a private snapshot (list_snapshot,
+//    items_snapshot, items_or_none), never over a caller's container.
+pybind11::list list_snapshot(pybind11::handle iterable);
+
+// `list(value) if value else []`: the items of a value that may be missing
+// (null handle), None or empty.
+pybind11::list items_or_none(pybind11::handle value);
+
+}  // namespace qv

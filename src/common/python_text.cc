@@ -1,0 +1,33 @@
+#include "common/python_text.h"
+
+#include "common/new_reference.h"
+#include "common/py_values.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+py::str to_text(std::string_view utf8, const char* errors) {
+  return steal_or_throw<py::str>(PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), errors));
+}
+
+py::list text_list(const std::vector<std::string>& texts) {
+  py::list out(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), to_text(texts[i]).release().ptr());
+  return out;
+}
+
+std::optional<std::string_view> ascii_view(py::handle value) {
+  PyObject* o = value.ptr();
+  if (!PyUnicode_Check(o) || !PyUnicode_IS_COMPACT_ASCII(o)) return std::nullopt;
+  return std::string_view(static_cast<const char*>(PyUnicode_DATA(o)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(o)));
+}
+
+std::string text_of(py::handle value) {
+  if (auto ascii = ascii_view(value)) return std::string(*ascii);
+  if (PyUnicode_Check(value.ptr())) return utf8(value);
+  return utf8(py::str(value));
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+// Texts crossing between C++ (UTF-8) and Python (str), and lists of them.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// str of UTF-8 bytes. `errors` is a codec error handler ("strict" raises
+// UnicodeDecodeError; "surrogatepass" and "replace" as Python's codecs).
+pybind11::str to_text(std::string_view utf8, const char* errors = "strict");
+
+// [str(t) for t in texts], decoded strictly.
+pybind11::list text_list(const std::vector<std::string>& texts);
+
+// The bytes of a pure-ASCII str in place, without a copy; nullopt for any
+// other value (non-ASCII text, a str subclass is fine). The view lives as long
+// as the str: hold the object while it is used.
+std::optional<std::string_view> ascii_view(pybind11::handle value);
+
+// The UTF-8 of str(value); ASCII text is read in place. UnicodeEncodeError
+// for lone surrogates; str() errors propagate.
+std::string text_of(pybind11::handle value);
+
+}  // namespace qv

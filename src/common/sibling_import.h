@@ -1,0 +1,21 @@
+// Importing a sibling module of the package an extension module was loaded
+// from (service.paths beside service.watchers), so the stand-ins and the
+// host's own modules are found the same way.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace qv {
+
+// The package of `module` (the part of its __name__ before the last dot), or
+// "" when it was loaded on its own.
+std::string package_of(pybind11::handle module);
+
+// importlib.import_module("." + name, package) when `module` sits in a
+// package, else import_module(name). ImportError and the sibling's own import
+// errors propagate.
+pybind11::module_ import_sibling(pybind11::handle module, const char* name);
+
+}  // namespace qv
