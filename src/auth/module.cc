@@ -18,13 +18,19 @@
 #include <string>
 
 #include "auth/device_flow.h"
+#include "common/argument_types.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
+#include "common/dict_access.h"
 #include "common/event_wait.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
+#include "common/plain_class.h"
 #include "common/py_http.h"
 #include "common/py_lock.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 
@@ -33,34 +39,22 @@ using namespace qv::auth;
 
 namespace {
 
-// The module itself: its constants are read from it at each use, so that the
-// host and tests can replace them.
-py::module_* g_module = nullptr;  // set once when the module loads, never released
+// The module's constants, read at each use so that the host and tests can
+// replace them.
+qv::ModuleAttrs g_attrs;
 
-py::object module_attr(const char* name) { return g_module->attr(name); }
-
-[[noreturn]] void raise(PyObject* type, const std::string& message) {
-  PyErr_SetString(type, message.c_str());
-  throw py::error_already_set();
+void require_text(py::handle value, const char* subject) {
+  qv::require_str(value, subject, "str", qv::Subclasses::accepted);
 }
 
-void require_text(py::handle value, const char* what) {
-  if (!PyUnicode_Check(value.ptr())) {
-    raise(PyExc_TypeError, std::string(what) + " must be str, not " + Py_TYPE(value.ptr())->tp_name);
-  }
-}
-
-void require_dict(py::handle value, const char* what) {
-  if (!PyDict_Check(value.ptr())) {
-    raise(PyExc_TypeError, std::string(what) + " must be dict, not " + Py_TYPE(value.ptr())->tp_name);
-  }
+void require_dict(py::handle value, const char* subject) {
+  qv::require_dict(value, subject, "dict", qv::Subclasses::accepted);
 }
 
 bool truthy(py::handle value) { return qv::is_truthy(value); }
 
-py::object get(py::handle mapping, const char* key, py::object fallback = py::none()) {
-  return mapping.attr("get")(key, fallback);
-}
+// mapping.get(key, "")
+py::object get_or_empty(py::handle mapping, const char* key) { return qv::get_or(mapping, key, py::str("")); }
 
 bool is_exception(const py::error_already_set& e) { return e.matches(PyExc_Exception); }
 
@@ -82,7 +76,7 @@ double now_s() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-py::str time_text_now() { return py::str(qv::format_utc(qv::utc_now())); }
+py::str time_text_now() { return qv::to_text(qv::format_utc(qv::utc_now())); }
 
 py::object lock_of(py::handle self) { return self.attr("_lock"); }
 
@@ -119,8 +113,8 @@ py::dict device_flow_status(py::object self) {
   status["state"] = self.attr("_flow_state");
   status["user_code"] = self.attr("_flow_user_code");
   status["verification_uri"] = self.attr("_flow_verification_uri");
-  double left = whole_seconds_left(qv::py_float(self.attr("_flow_deadline")).cast<double>(), now_s());
-  status["expires_in"] = py::reinterpret_steal<py::object>(PyLong_FromDouble(left));
+  double left = whole_seconds_left(qv::py_float_value(self.attr("_flow_deadline")), now_s());
+  status["expires_in"] = qv::steal_or_throw(PyLong_FromDouble(left));
   status["error"] = self.attr("_flow_error");
   return status;
 }
@@ -128,12 +122,12 @@ py::dict device_flow_status(py::object self) {
 py::dict signed_in_status(py::object self) {
   qv::PyLockHold hold(lock_of(self));
   py::object profile = self.attr("_profile");
-  if (!truthy(profile) || !truthy(get(self.attr("config"), "auth_token"))) return signed_out();
+  if (!truthy(profile) || !truthy(qv::get_or_none(self.attr("config"), "auth_token"))) return signed_out();
   py::dict status;
   status["signed_in"] = true;
-  status["email"] = get(profile, "email", py::str(""));
-  status["validated_at"] = get(profile, "validated_at");
-  status["stale"] = truthy(get(profile, "stale", py::bool_(false)));
+  status["email"] = get_or_empty(profile, "email");
+  status["validated_at"] = qv::get_or_none(profile, "validated_at");
+  status["stale"] = truthy(qv::get_or(profile, "stale", py::bool_(false)));
   return status;
 }
 
@@ -147,7 +141,7 @@ py::dict profile(py::object email, py::object validated_at, bool stale) {
 
 py::object get_token(py::object self) {
   qv::PyLockHold hold(lock_of(self));
-  py::object token = get(self.attr("config"), "auth_token", py::str(""));
+  py::object token = get_or_empty(self.attr("config"), "auth_token");
   if (!truthy(token)) return py::str("");
   require_text(token, "the stored token");
   return token;
@@ -159,8 +153,7 @@ void emit(py::object self, py::object event, py::object payload) {
   require_text(event, "event");
   require_dict(payload, "payload");
   // A copy, held while the listeners run: one may register another.
-  py::list listeners = py::reinterpret_steal<py::list>(PySequence_List(self.attr("_listeners").ptr()));
-  if (!listeners) throw py::error_already_set();
+  py::list listeners = qv::list_snapshot(self.attr("_listeners"));
   for (py::handle fn : listeners) {
     try {
       fn(event, payload);
@@ -183,15 +176,15 @@ void emit_flow_update(py::object self) {
 
 py::object http_call(py::object, py::object req) {
   qv::HttpRequest request;
-  request.url = qv::utf8(py::str(req.attr("full_url")));
-  request.method = qv::utf8(py::str(req.attr("get_method")()));
+  request.url = qv::text_of(req.attr("full_url"));
+  request.method = qv::text_of(req.attr("get_method")());
   for (py::handle item : req.attr("header_items")()) {
     py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-    request.headers.emplace_back(qv::utf8(py::str(pair[0])), qv::utf8(py::str(pair[1])));
+    request.headers.emplace_back(qv::text_of(pair[0]), qv::text_of(pair[1]));
   }
   py::object data = req.attr("data");
   if (!data.is_none()) request.body = std::string(py::bytes(data));
-  request.timeout_s = qv::py_float(module_attr("HTTP_TIMEOUT_S")).cast<double>();
+  request.timeout_s = g_attrs.number("HTTP_TIMEOUT_S");
 
   qv::HttpResponse response = qv::send_http(request);
 
@@ -229,7 +222,7 @@ py::object http_post(py::object self, py::object path, py::object fields) {
   py::dict headers;
   headers["Accept"] = "application/json";
   headers["Content-Type"] = "application/json";
-  return self.attr("_http_call")(urllib_request(module_attr("AUTH_API_BASE") + path, body, headers, "POST"));
+  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST"));
 }
 
 py::object http_get(py::object self, py::object path, py::object token) {
@@ -238,7 +231,7 @@ py::object http_get(py::object self, py::object path, py::object token) {
   py::dict headers;
   headers["Accept"] = "application/json";
   if (truthy(token)) headers["Authorization"] = py::str("Bearer ") + token;
-  return self.attr("_http_call")(urllib_request(module_attr("AUTH_API_BASE") + path, py::none(), headers, "GET"));
+  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET"));
 }
 
 // ---------------------------------------------------------------- storing and ending a sign-in
@@ -271,7 +264,7 @@ bool store_sign_in(py::object self, py::object token, py::object email, const Fl
 void save_token(py::object self, py::object token, py::object email) { store_sign_in(self, token, email, nullptr); }
 
 bool token_unchanged(py::handle self, py::handle sent) {
-  return get(self.attr("config"), "auth_token").equal(sent);
+  return qv::get_or_none(self.attr("config"), "auth_token").equal(sent);
 }
 
 // Signs out: stops a flow under way, removes the sign-in from the settings,
@@ -315,7 +308,7 @@ bool is_unauthorized(const py::error_already_set& e) {
 }
 
 py::object refresh_me(py::object self) {
-  py::object token = get(self.attr("config"), "auth_token", py::str(""));
+  py::object token = get_or_empty(self.attr("config"), "auth_token");
   if (!truthy(token)) return signed_out();
   py::object answer;
   try {
@@ -328,7 +321,7 @@ py::object refresh_me(py::object self) {
   // An answer that is not an object (the JSON null) is a failed request too.
   if (!PyDict_Check(answer.ptr())) return self.attr("signed_in_status")();
   py::str stamp = time_text_now();
-  py::object email = get(answer, "email", py::str(""));
+  py::object email = get_or_empty(answer, "email");
   bool applied = false;
   {
     qv::PyLockHold hold(lock_of(self));
@@ -354,7 +347,7 @@ void stop_flow_thread(py::object self) {
   // A listener on the poller's own thread may start or cancel a flow: the
   // poller cannot wait for itself, and ends by its stop signal.
   if (!thread.is_none() && truthy(thread.attr("is_alive")()) && !thread.is(threading.attr("current_thread")())) {
-    thread.attr("join")(module_attr("_FLOW_JOIN_TIMEOUT_S"));
+    thread.attr("join")(g_attrs.get("_FLOW_JOIN_TIMEOUT_S"));
   }
   self.attr("_flow_thread") = py::none();
 }
@@ -383,7 +376,7 @@ std::optional<double> asked_interval(py::handle value) {
 }
 
 FlowAnswer answer_status(py::handle answer) {
-  py::object status = get(answer, "status", py::str("pending"));
+  py::object status = qv::get_or(answer, "status", py::str("pending"));
   if (!PyUnicode_Check(status.ptr())) return FlowAnswer::kPending;
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(status.ptr(), &size);
@@ -405,7 +398,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       code = self.attr("_flow_device_code");
       interval = self.attr("_flow_interval");
     }
-    if (!truthy(code) || now_s() > qv::py_float(deadline).cast<double>()) {
+    if (!truthy(code) || now_s() > qv::py_float_value(deadline)) {
       {
         qv::PyLockHold hold(lock_of(self));
         if (!is_current(self, ticket)) return;
@@ -414,7 +407,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       emit_flow_update(self);
       return;
     }
-    double wait_s = qv::py_float(interval).cast<double>();
+    double wait_s = qv::py_float_value(interval);
     py::dict body;
     body["device_code"] = code;
     py::object answer;
@@ -425,12 +418,12 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
       continue;
     }
-    if (!PyDict_Check(answer.ptr())) raise(PyExc_TypeError, "the status answer is not a JSON object");
+    if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the status answer", "a JSON object", answer);
 
     switch (answer_status(answer)) {
       case FlowAnswer::kApproved: {
-        py::object token = get(answer, "token", py::str(""));
-        py::object email = get(answer, "email", py::str(""));
+        py::object token = get_or_empty(answer, "token");
+        py::object email = get_or_empty(answer, "email");
         if (email.is_none()) email = py::str("");
         if (!truthy(token)) return end_flow(self, ticket, "error", py::str("server returned no token"));
         if (!store_sign_in(self, token, email, &ticket)) return;
@@ -445,10 +438,10 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       case FlowAnswer::kPending:
         break;
     }
-    if (std::optional<double> asked = asked_interval(get(answer, "interval"))) {
+    if (std::optional<double> asked = asked_interval(qv::get_or_none(answer, "interval"))) {
       qv::PyLockHold hold(lock_of(self));
       if (!is_current(self, ticket)) return;
-      self.attr("_flow_interval") = py::reinterpret_steal<py::object>(PyLong_FromDouble(*asked));
+      self.attr("_flow_interval") = qv::steal_or_throw(PyLong_FromDouble(*asked));
       wait_s = *asked;
     }
     qv::wait_for_event(ticket.stop, wait_s, loop);
@@ -518,7 +511,7 @@ void open_in_browser(py::handle address) {
 
 // int(value), or the default when value is false (absent, null, 0, "").
 py::int_ whole_seconds(py::object value, const char* default_name) {
-  return qv::py_int(truthy(value) ? value : module_attr(default_name));
+  return qv::py_int(truthy(value) ? value : g_attrs.get(default_name));
 }
 
 py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
@@ -534,7 +527,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     py::dict body;
     body["device_name"] = device_name;
     answer = self.attr("_http_post")("/device/init", body);
-    if (!PyDict_Check(answer.ptr())) raise(PyExc_TypeError, "expected a JSON object, got null");
+    if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
     py::str error = py::str("network: ") + error_text(e);
@@ -548,14 +541,14 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   }
 
   // The answer's values are read before the lock: int() may run any code.
-  py::object code = get(answer, "device_code"), user_code = get(answer, "user_code"),
-             address = get(answer, "verification_uri");
+  py::object code = qv::get_or_none(answer, "device_code"), user_code = qv::get_or_none(answer, "user_code"),
+             address = qv::get_or_none(answer, "verification_uri");
   std::optional<py::object> interval, deadline;
   std::exception_ptr unreadable;
   try {
-    py::int_ asked = whole_seconds(get(answer, "interval"), "DEFAULT_POLL_INTERVAL_S");
+    py::int_ asked = whole_seconds(qv::get_or_none(answer, "interval"), "DEFAULT_POLL_INTERVAL_S");
     interval = asked < py::int_(1) ? py::int_(1) : asked;
-    deadline = py::float_(now_s()) + whole_seconds(get(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
+    deadline = py::float_(now_s()) + whole_seconds(qv::get_or_none(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
   } catch (py::error_already_set&) {
     unreadable = std::current_exception();
   }
@@ -616,7 +609,7 @@ py::object cancel_device_flow(py::object self) {
 
 void me_loop(py::object self) {
   qv::DaemonLoop loop;
-  qv::wait_for_event(self.attr("_me_stop"), qv::py_float(module_attr("_ME_FIRST_WAIT_S")).cast<double>(), loop);
+  qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"), loop);
   while (!truthy(self.attr("_me_stop").attr("is_set")())) {
     try {
       self.attr("refresh_me")();
@@ -624,7 +617,7 @@ void me_loop(py::object self) {
       if (!is_exception(e)) throw;
       print_failure("[auth] me refresh failed: ", e);
     }
-    qv::wait_for_event(self.attr("_me_stop"), qv::py_float(module_attr("ME_REFRESH_INTERVAL_S")).cast<double>(), loop);
+    qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
   }
 }
 
@@ -653,7 +646,7 @@ void init_manager(py::object self, py::object config, py::object save_config_fn)
   self.attr("_flow_device_code") = "";
   self.attr("_flow_user_code") = "";
   self.attr("_flow_verification_uri") = "";
-  self.attr("_flow_interval") = module_attr("DEFAULT_POLL_INTERVAL_S");
+  self.attr("_flow_interval") = g_attrs.get("DEFAULT_POLL_INTERVAL_S");
   self.attr("_flow_deadline") = 0.0;
   self.attr("_flow_thread") = py::none();
   self.attr("_flow_stop") = threading.attr("Event")();
@@ -661,7 +654,9 @@ void init_manager(py::object self, py::object config, py::object save_config_fn)
   self.attr("_flow_error") = "";
   self.attr("_listeners") = py::list();
   py::object stored = py::none();
-  if (truthy(get(config, "auth_token"))) stored = profile(get(config, "auth_email"), get(config, "auth_validated_at"), true);
+  if (truthy(qv::get_or_none(config, "auth_token"))) {
+    stored = profile(qv::get_or_none(config, "auth_email"), qv::get_or_none(config, "auth_validated_at"), true);
+  }
   self.attr("_profile") = stored;
   self.attr("_me_stop") = threading.attr("Event")();
   self.attr("_me_thread") = py::none();
@@ -673,7 +668,7 @@ void add_listener(py::object self, py::object fn) { self.attr("_listeners").attr
 }  // namespace
 
 PYBIND11_MODULE(auth, m) {
-  g_module = new py::module_(m);
+  g_attrs.bind(m);
   qv::install_daemon_exit_handler();
 
   m.attr("AUTH_API_BASE") = std::string(qv::kBackendBase) + "/api/auth";
@@ -686,8 +681,6 @@ PYBIND11_MODULE(auth, m) {
 
   using qv::make_method;
   py::dict ns;
-  ns["__module__"] = m.attr("__name__");
-  ns["__qualname__"] = "AuthManager";
   ns["__doc__"] =
       "Signs the companion in with a device code, keeps the token in the host's settings, "
       "refreshes the account daily and tells its listeners of every change.";
@@ -716,6 +709,5 @@ PYBIND11_MODULE(auth, m) {
   ns["_http_get"] = make_method("_http_get", "path, token=''", &http_get, py::arg("self"), py::arg("path"),
                                 py::arg("token") = "");
   ns["_http_call"] = make_method("_http_call", "req", &http_call, py::arg("self"), py::arg("req"));
-  py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-  m.attr("AuthManager") = type("AuthManager", py::tuple(), ns);
+  qv::make_plain_class(m, "AuthManager", ns);
 }

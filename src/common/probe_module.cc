@@ -1,16 +1,16 @@
 // Test probe: exposes the shared binding helpers so the Python tests can
 // check them against the interpreter's own behaviour.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <chrono>
 #include <thread>
-#include <pybind11/stl.h>
 
 #include "common/argument_types.h"
 #include "common/bridge_method.h"
 #include "common/daemon_exit.h"
-#include "common/event_wait.h"
 #include "common/dict_access.h"
+#include "common/event_wait.h"
 #include "common/module_constants.h"
 #include "common/plain_class.h"
 #include "common/py_http.h"
@@ -98,6 +98,7 @@ PYBIND11_MODULE(_qv_probe, m) {
 
   m.def("either", [](py::object a, py::object b) { return qv::either(a, b); });
   m.def("get_or_none", [](py::object d, py::object k) { return qv::get_or_none(d, k); });
+  m.def("get_or", [](py::object d, py::object k, py::object f) { return qv::get_or(d, k, f); });
   m.def("need", [](py::object d, py::object k) { return qv::need(d, k); });
   m.def("float_value", [](py::object v) { return qv::py_float_value(v); });
   m.def("wrong_type_unnamed", [](py::object v, const std::string& subject, const std::string& expected) {

@@ -196,7 +196,7 @@ def test_failed_init_keeps_the_previous_flow_fields(harness, backend):
     h = harness()
     h.manager.start_device_flow("Desk", False)
     join_poller(h.manager)
-    for text in ("network: HTTP Error 503", "network: expected a JSON object, got null"):
+    for text in ("network: HTTP Error 503", "network: the answer must be a JSON object, not NoneType"):
         h.events.clear()
         status = h.manager.start_device_flow("Desk", False)
         assert status["state"] == "error" and status["error"].startswith(text), status
@@ -363,7 +363,7 @@ def test_a_poller_from_before_a_cancel_or_sign_out_never_signs_in(harness, backe
 
 
 @pytest.mark.parametrize("answer, save_fails, error", [
-    (Reply(200, b"null"), False, "the status answer is not a JSON object"),
+    (Reply(200, b"null"), False, "the status answer must be a JSON object, not NoneType"),
     ({"status": "approved", "token": 42}, False, "token must be str"),
     ({"status": "approved", "token": "t", "email": ["x"]}, False, "email must be str"),
     ({"status": "approved", "token": "t"}, True, "disk full"),
