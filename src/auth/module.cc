@@ -179,8 +179,8 @@ py::object http_call(py::object, py::object req) {
   request.url = qv::text_of(req.attr("full_url"));
   request.method = qv::text_of(req.attr("get_method")());
   for (py::handle item : req.attr("header_items")()) {
-    py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-    request.headers.emplace_back(qv::text_of(pair[0]), qv::text_of(pair[1]));
+    py::object pair = py::reinterpret_borrow<py::object>(item);  // (name, value), as header_items() gives
+    request.headers.emplace_back(qv::text_of(pair[py::int_(0)]), qv::text_of(pair[py::int_(1)]));
   }
   py::object data = req.attr("data");
   if (!data.is_none()) request.body = std::string(py::bytes(data));

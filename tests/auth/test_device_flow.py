@@ -404,3 +404,13 @@ def test_a_listener_may_start_a_new_flow_from_the_poller_thread(harness, backend
     h.manager.start_device_flow("Desk", False)
     wait_until(lambda: restarted)
     assert restarted[0]["state"] == "pending"
+
+
+def test_flow_loop_called_directly_polls_the_current_flow(harness, backend):
+    backend.script("/device/status", {"status": "denied"})
+    h = harness()
+    m = h.manager
+    m._flow_device_code, m._flow_state, m._flow_deadline = "dev-7", "pending", time.time() + 60
+    m._flow_loop()
+    assert backend.seen("/device/status")[0].body == {"device_code": "dev-7"}
+    assert m.device_flow_status()["state"] == "denied" and h.names() == ["auth-flow-update"]
