@@ -569,7 +569,16 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   if (unreadable) std::rethrow_exception(unreadable);
 
   if (truthy(open_browser) && truthy(address)) open_in_browser(address);
-  start_poller(self, generation);
+  try {
+    start_poller(self, generation);
+  } catch (py::error_already_set& e) {
+    // No thread to poll (the system refused one): the flow ends here rather
+    // than staying pending with no one behind it.
+    if (!is_exception(e)) throw;
+    self.attr("_flow_thread") = py::none();
+    end_flow(self, FlowTicket{py::none(), generation}, "error", error_text(e));
+    return self.attr("device_flow_status")();
+  }
   emit_flow_update(self);
   return self.attr("device_flow_status")();
 }

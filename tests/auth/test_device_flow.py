@@ -414,3 +414,21 @@ def test_flow_loop_called_directly_polls_the_current_flow(harness, backend):
     m._flow_loop()
     assert backend.seen("/device/status")[0].body == {"device_code": "dev-7"}
     assert m.device_flow_status()["state"] == "denied" and h.names() == ["auth-flow-update"]
+
+
+def test_a_poller_that_cannot_start_ends_the_flow_as_error(harness, backend, monkeypatch):
+    import threading
+
+    class Refused(threading.Thread):
+        def start(self):
+            raise RuntimeError("can't start new thread")
+
+    import webbrowser
+    backend.script("/device/init", init_answer())
+    h = harness()
+    # The browser hand-off comes between the init request (the fake backend
+    # needs threads) and the poller's start.
+    monkeypatch.setattr(webbrowser, "open", lambda url: monkeypatch.setattr(threading, "Thread", Refused))
+    status = h.manager.start_device_flow("Desk", True)
+    assert (status["state"], status["error"]) == ("error", "can't start new thread")
+    assert h.events == [("auth-flow-update", status)] and h.manager._flow_thread is None
