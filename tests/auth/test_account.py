@@ -161,7 +161,6 @@ def test_first_refresh_comes_after_the_first_wait(harness, backend, monkeypatch)
     h.manager.stop()  # ends the day-long wait at once
     thread.join(10)
     assert not thread.is_alive() and len(backend.seen("/me")) == 1
-    assert auth._ME_FIRST_WAIT_S == 0.3 and auth.ME_REFRESH_INTERVAL_S == 86400
 
 
 def test_stop_before_the_first_refresh_means_none(harness, backend, monkeypatch):

@@ -43,7 +43,7 @@ def test_manager_is_a_plain_class_with_real_attributes():
 
 def test_module_constants():
     assert (auth.DEFAULT_POLL_INTERVAL_S, auth.DEFAULT_FLOW_TIMEOUT_S, auth.HTTP_TIMEOUT_S,
-            auth.ME_REFRESH_INTERVAL_S) == (5, 180, 10, 86400)
+            auth.ME_REFRESH_INTERVAL_S, auth._ME_FIRST_WAIT_S, auth._FLOW_JOIN_TIMEOUT_S) == (5, 180, 10, 86400, 5, 2)
     assert auth.AUTH_API_BASE.startswith("https://") and auth.AUTH_API_BASE.endswith("/api/auth")
 
 
