@@ -23,11 +23,11 @@
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/event_wait.h"
+#include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
 #include "common/plain_class.h"
 #include "common/py_http.h"
-#include "common/py_lock.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
@@ -108,7 +108,7 @@ py::dict signed_out() {
 }
 
 py::dict device_flow_status(py::object self) {
-  qv::PyLockHold hold(lock_of(self));
+  qv::HeldLock hold(lock_of(self));
   py::dict status;
   status["state"] = self.attr("_flow_state");
   status["user_code"] = self.attr("_flow_user_code");
@@ -120,7 +120,7 @@ py::dict device_flow_status(py::object self) {
 }
 
 py::dict signed_in_status(py::object self) {
-  qv::PyLockHold hold(lock_of(self));
+  qv::HeldLock hold(lock_of(self));
   py::object profile = self.attr("_profile");
   if (!truthy(profile) || !truthy(qv::get_or_none(self.attr("config"), "auth_token"))) return signed_out();
   py::dict status;
@@ -140,7 +140,7 @@ py::dict profile(py::object email, py::object validated_at, bool stale) {
 }
 
 py::object get_token(py::object self) {
-  qv::PyLockHold hold(lock_of(self));
+  qv::HeldLock hold(lock_of(self));
   py::object token = get_or_empty(self.attr("config"), "auth_token");
   if (!truthy(token)) return py::str("");
   require_text(token, "the stored token");
@@ -244,7 +244,7 @@ bool store_sign_in(py::object self, py::object token, py::object email, const Fl
   require_text(token, "token");
   require_text(email, "email");
   py::str stamp = time_text_now();
-  qv::PyLockHold hold(lock_of(self));
+  qv::HeldLock hold(lock_of(self));
   if (ticket && !is_current(self, *ticket)) return false;
   py::object config = self.attr("config");
   config["auth_token"] = token;
@@ -274,14 +274,14 @@ bool token_unchanged(py::handle self, py::handle sent) {
 py::object sign_out(py::object self, py::handle sent_token) {
   bool still_signed_in = true;
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     still_signed_in = !sent_token || token_unchanged(self, sent_token);
     if (still_signed_in) next_flow_generation(self);
   }
   if (!still_signed_in) return self.attr("signed_in_status")();
   self.attr("_stop_flow_thread")();
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     still_signed_in = !sent_token || token_unchanged(self, sent_token);
     if (still_signed_in) {
       py::object config = self.attr("config");
@@ -324,7 +324,7 @@ py::object refresh_me(py::object self) {
   py::object email = get_or_empty(answer, "email");
   bool applied = false;
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     applied = token_unchanged(self, token);  // a sign-out or a new sign-in came first otherwise
     if (applied) {
       self.attr("_profile") = profile(email, stamp, false);
@@ -356,7 +356,7 @@ void stop_flow_thread(py::object self) {
 // listeners. Returns nothing; the poller ends after it either way.
 void end_flow(py::object self, const FlowTicket& ticket, const char* state, py::object error = py::object()) {
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     if (!is_current(self, ticket)) return;
     self.attr("_flow_state") = state;
     if (error) self.attr("_flow_error") = error;
@@ -392,7 +392,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     if (truthy(ticket.stop.attr("is_set")())) return;
     py::object deadline, code, interval;
     {
-      qv::PyLockHold hold(lock_of(self));
+      qv::HeldLock hold(lock_of(self));
       if (!is_current(self, ticket)) return;
       deadline = self.attr("_flow_deadline");
       code = self.attr("_flow_device_code");
@@ -400,7 +400,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     }
     if (!truthy(code) || now_s() > qv::py_float_value(deadline)) {
       {
-        qv::PyLockHold hold(lock_of(self));
+        qv::HeldLock hold(lock_of(self));
         if (!is_current(self, ticket)) return;
         if (py::str("pending").equal(self.attr("_flow_state"))) self.attr("_flow_state") = "expired";
       }
@@ -439,7 +439,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
         break;
     }
     if (std::optional<double> asked = asked_interval(qv::get_or_none(answer, "interval"))) {
-      qv::PyLockHold hold(lock_of(self));
+      qv::HeldLock hold(lock_of(self));
       if (!is_current(self, ticket)) return;
       self.attr("_flow_interval") = qv::steal_or_throw(PyLong_FromDouble(*asked));
       wait_s = *asked;
@@ -465,7 +465,7 @@ void flow_loop(py::object self) {
   FlowTicket ticket;
   ticket.stop = self.attr("_flow_stop");
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     ticket.generation = flow_generation(self);
   }
   run_flow(self, ticket);
@@ -517,7 +517,7 @@ py::int_ whole_seconds(py::object value, const char* default_name) {
 py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
   require_text(device_name, "device_name");
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     next_flow_generation(self);  // the old poller may answer no more
   }
   self.attr("_stop_flow_thread")();
@@ -532,7 +532,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     if (!is_exception(e)) throw;
     py::str error = py::str("network: ") + error_text(e);
     {
-      qv::PyLockHold hold(lock_of(self));
+      qv::HeldLock hold(lock_of(self));
       self.attr("_flow_state") = "error";
       self.attr("_flow_error") = error;
     }
@@ -554,7 +554,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   }
   long long generation = 0;
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     self.attr("_flow_device_code") = code;
     self.attr("_flow_user_code") = user_code;
     self.attr("_flow_verification_uri") = address;
@@ -586,7 +586,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
 py::object cancel_device_flow(py::object self) {
   py::object code;
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     code = self.attr("_flow_device_code");
     next_flow_generation(self);  // from here on the poller may not sign in
   }
@@ -601,7 +601,7 @@ py::object cancel_device_flow(py::object self) {
   }
   self.attr("_stop_flow_thread")();
   {
-    qv::PyLockHold hold(lock_of(self));
+    qv::HeldLock hold(lock_of(self));
     self.attr("_flow_state") = "idle";
     self.attr("_flow_user_code") = "";
     self.attr("_flow_verification_uri") = "";

@@ -15,7 +15,7 @@
 
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
-#include "common/py_lock.h"
+#include "common/held_lock.h"
 #include "common/py_values.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
@@ -103,8 +103,14 @@ const RecordKeys& keys() {
   return *k;
 }
 
+// The store's `_lock`, held for a scope.
+class StoreLock : public qv::HeldLock {
+ public:
+  explicit StoreLock(py::handle store) : qv::HeldLock(store.attr("_lock")) {}
+};
+
 py::list copy_games(py::handle store) {
-  qv::PyLockHold lock(store.attr("_lock"));
+  StoreLock lock(store);
   PyObject* copy = PySequence_List(store.attr("_games").ptr());
   if (!copy) throw py::error_already_set();
   return py::reinterpret_steal<py::list>(copy);
@@ -558,7 +564,7 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
   py::object outcome = cleaned(result, "").attr("lower")();
   if (!is_text(outcome.ptr(), "win") && !is_text(outcome.ptr(), "loss")) return;
 
-  qv::PyLockHold lock(self.attr("_lock"));
+  StoreLock lock(self);
   py::object games = self.attr("_games");
   const RecordKeys& k = keys();
   if (!match_uuid.is_none() && !game_index.is_none()) {
@@ -585,12 +591,12 @@ void record_game(py::object self, py::object your_archetype, py::object your_for
 }
 
 size_t total_games(py::object self) {
-  qv::PyLockHold lock(self.attr("_lock"));
+  StoreLock lock(self);
   return py::len(self.attr("_games"));
 }
 
 void reset(py::object self) {
-  qv::PyLockHold lock(self.attr("_lock"));
+  StoreLock lock(self);
   self.attr("_games") = py::list();
   save_locked(self);
 }
