@@ -9,6 +9,7 @@ rather than with sleeps.
 import json
 import threading
 import time
+import webbrowser
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -149,7 +150,6 @@ def backend(monkeypatch):
 @pytest.fixture
 def browser(monkeypatch):
     """Addresses handed to webbrowser.open."""
-    import webbrowser
     opened = []
     monkeypatch.setattr(webbrowser, "open", lambda url, *a, **k: opened.append(url) or True)
     return opened

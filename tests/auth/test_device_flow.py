@@ -1,6 +1,9 @@
 """The device-code sign-in: starting, polling, approval, the final states,
 cancelling, listeners and the browser hand-off, against the fake backend."""
+import inspect
+import threading
 import time
+import webbrowser
 
 import pytest
 
@@ -24,8 +27,6 @@ def test_fresh_manager_is_idle_and_profile_comes_from_the_settings(harness):
 
 
 def test_manager_is_a_plain_class_with_real_attributes():
-    import inspect
-    import threading
     m = auth.AuthManager({}, print)
     assert isinstance(m._lock, type(threading.Lock()))
     assert isinstance(m._flow_stop, threading.Event) and isinstance(m._me_stop, threading.Event)
@@ -233,8 +234,6 @@ def test_browser_is_given_only_https_addresses(harness, backend, browser, capsys
 
 
 def test_browser_failure_is_printed_and_the_flow_goes_on(harness, backend, monkeypatch, capsys):
-    import webbrowser
-
     def broken(url):
         raise OSError("no browser here")
 
@@ -417,13 +416,10 @@ def test_flow_loop_called_directly_polls_the_current_flow(harness, backend):
 
 
 def test_a_poller_that_cannot_start_ends_the_flow_as_error(harness, backend, monkeypatch):
-    import threading
-
     class Refused(threading.Thread):
         def start(self):
             raise RuntimeError("can't start new thread")
 
-    import webbrowser
     backend.script("/device/init", init_answer())
     h = harness()
     # The browser hand-off comes between the init request (the fake backend
