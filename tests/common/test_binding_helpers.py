@@ -2,6 +2,7 @@
 import inspect
 import io
 import math
+import subprocess
 import sys
 import threading
 import time
@@ -161,3 +162,34 @@ def test_waiting_for_a_held_lock_lets_the_holder_run():
     lock.release()
     waiter.join(5)
     assert got == ["in"]
+
+
+def test_wait_for_event_ends_when_set_or_timed_out():
+    event = threading.Event()
+    assert probe.wait_for_event(event, 0.3) is False  # several slices, none set
+    assert probe.wait_for_event(event, 0) is False
+    threading.Timer(0.1, event.set).start()
+    assert probe.wait_for_event(event, 60) is True  # the event, not the time, ends it
+    assert probe.wait_for_event(event, -1) is True
+
+
+def exit_cleanly(thread_targets):
+    """Runs a process that starts daemon threads on the given probe calls and
+    exits at once; returns its output once it has ended without an error."""
+    script = "import threading, _qv_probe as p\n" + "".join(
+        f"threading.Thread(target=lambda: {call}, daemon=True).start()\n" for call in thread_targets)
+    proc = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    assert proc.returncode == 0, proc.stderr.decode()
+    return proc.stdout
+
+
+def test_exit_while_threads_wait_for_an_event_is_clean():
+    # Threads in a day-long wait park at exit, between two slices of it.
+    exit_cleanly(["p.wait_for_event(threading.Event(), 86400)"] * 3)
+
+
+def test_a_loop_away_from_the_interpreter_at_exit_never_comes_back():
+    # The thread is in a GIL-free sleep when the process exits: exit does not
+    # wait for it, and it never runs Python code again.
+    out = exit_cleanly(["p.away_then_call(0.5, lambda: print('came back', flush=True))"])
+    assert b"came back" not in out
