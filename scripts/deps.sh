@@ -21,8 +21,25 @@ qv_install_deps() {
 QV_PYTHON=/usr/bin/python3
 QV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QV_BUILD="$QV_ROOT/build"
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+QV_BUILD_ASAN="$QV_ROOT/build-asan"
 
 qv_build() {
   cmake -S "$QV_ROOT" -B "$QV_BUILD" -DPython_EXECUTABLE="$QV_PYTHON" >/dev/null
   cmake --build "$QV_BUILD" -j "$(nproc)"
+}
+
+# Builds build/ and build-asan/ side by side: each tree has stretches where
+# one job runs alone (linking), which the other fills.
+qv_build_with_sanitized() {
+  cmake -S "$QV_ROOT" -B "$QV_BUILD" -DPython_EXECUTABLE="$QV_PYTHON" >/dev/null
+  cmake -S "$QV_ROOT" -B "$QV_BUILD_ASAN" -DPython_EXECUTABLE="$QV_PYTHON" -DQV_SANITIZE=ON >/dev/null
+  cmake --build "$QV_BUILD" -j "$(nproc)" &
+  local plain=$!
+  cmake --build "$QV_BUILD_ASAN" -j "$(nproc)" &
+  local sanitized=$!
+  local status=0
+  wait "$plain" || status=$?
+  wait "$sanitized" || status=$?
+  return "$status"
 }
