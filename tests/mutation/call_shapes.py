@@ -399,6 +399,61 @@ def _parse_draft(rng, world):
     return parse_draft
 
 
+class _Cycles:
+    """A poll interval that lets a watcher's loop go round a few times, the
+    game client writing a line between rounds, and then ends the loop by
+    failing its sleep."""
+
+    class Done(Exception):
+        pass
+
+    def __init__(self, rng, world, rounds):
+        self.rng, self.world, self.rounds = rng, world, rounds
+
+    def __index__(self):
+        self.rounds -= 1
+        if self.rounds < 0:
+            raise self.Done()
+        with open(self.world["path"][0], "a", encoding="utf-8") as f:
+            f.write(self.rng.choice(_LOG_LINES))
+        return 0
+
+
+def text_watcher_run(rng):
+    world = _watch_world(rng)
+    return Shape(world, lambda w: watchers.MtgoLogWatcher(_Queue(w)).run(),
+                 [(watchers, "find_active_mtgo_log", lambda: world["path"][0]),
+                  (watchers, "POLL_INTERVAL", _Cycles(random.Random(rng.random()), world, 3)),
+                  (watchers, "_parse_draft_json", _parse_draft(random.Random(rng.random()), world))])
+
+
+class _MatchLog:
+    """A per-match log's reader: each poll hands out the world's next events."""
+
+    def __init__(self, world, path):
+        self.world = world
+
+    def poll(self):
+        events = self.world["match_events"]
+        return events[:2] if isinstance(events, list) else []
+
+
+def match_watcher_run(rng):
+    world = _watch_world(rng)
+    world["match_events"] = [{"kind": rng.choice(["end", "play", "turn"]), "result": rng.choice(
+        ["rival wins the game", "rival has conceded", "draw"]), "turn": rng.randint(1, 9)}
+        for _ in range(rng.randint(1, 6))]
+    world["end_verbs"] = list(watchers._TERMINAL_END_VERBS)
+    with open(world["path"][1], "w", encoding="utf-8") as f:
+        f.write("{}\n")
+    log_dir = os.path.dirname(world["path"][1])
+    return Shape(world, lambda w: watchers.Watcher(log_dir, _Queue(w)).run(),
+                 [(watchers, "find_active_watch_dir", lambda: log_dir),
+                  (watchers, "Streamhook", lambda path: _MatchLog(world, path)),
+                  (watchers, "_TERMINAL_END_VERBS", world["end_verbs"]),
+                  (watchers, "POLL_INTERVAL", _Cycles(random.Random(rng.random()), world, 3))])
+
+
 def seek_to_end_of_existing(rng):
     world = _watch_world(rng)
     return Shape(world, lambda w: watchers.MtgoLogWatcher(_Queue(w))._seek_to_end_of_existing(w["path"][0]),
@@ -459,6 +514,8 @@ SHAPES = {
     "tallyhall._signature_card_for_archetype": signature_card_for_archetype,
     "watchers.MtgoLogWatcher._seek_to_end_of_existing": seek_to_end_of_existing,
     "watchers.Watcher": watcher_init,
+    "watchers.Watcher.run": match_watcher_run,
+    "watchers.MtgoLogWatcher.run": text_watcher_run,
     "watchers._uuid_from_path": uuid_from_path,
     "watchers._mtime_or_zero": mtime_or_zero,
 }
