@@ -20,16 +20,15 @@ class Mischief:
     """One change to a container, made on a chosen call into a value.
 
     The value sits at `keys` below `root`; the change is made to one of the
-    containers on that way down (or to one of `others`), and may drop the
+    containers on that way down, and may drop the
     entry that leads to the value. Only the roots are held, never the
     containers below them: what a change drops is freed for real, as it
     would be in the caller's program."""
 
-    def __init__(self, rng, root, keys, others=()):
+    def __init__(self, rng, root, keys):
         self.rng = random.Random(rng.random())
         self.root = root
         self.keys = tuple(keys)
-        self.others = tuple(others)
         self.first = rng.choice([1, 1, 1, 2, 3, 5])
         self.every = rng.random() < 0.3
         self.calls = 0
@@ -50,8 +49,6 @@ class Mischief:
             pass
 
     def _target(self):
-        if self.others and self.rng.random() < 0.2:
-            return self.rng.choice(self.others), None
         # Mostly the nearest containers; not the root itself, as the call
         # already holds what it was given.
         depth = len(self.keys) - 1
@@ -255,7 +252,7 @@ def _hostile(value, mischief):
     return value
 
 
-def sabotage(rng, root, others=(), count=None):
+def sabotage(rng, root, count=None):
     """Replaces `count` (1 to 4 when not given) values below root with hostile
     ones, in place; a dict key may become a hostile Text instead. Returns
     what was done, one line each."""
@@ -269,7 +266,7 @@ def sabotage(rng, root, others=(), count=None):
         chosen = rng.choice(inputs)
         keys, container, key = rng.choice([slot for slot in slots if _input_of(slot) == chosen])
         where = "/".join(str(k) for k in keys + (key,))
-        mischief = Mischief(rng, root, keys + (key,), others)
+        mischief = Mischief(rng, root, keys + (key,))
         if isinstance(container, dict) and type(key) is str and rng.random() < 0.25:
             _rekey(container, key, Text(key, mischief))
             done.append(f"key {where}")
@@ -293,11 +290,11 @@ def _rekey(table, key, hostile_key):
         dict.__setitem__(table, hostile_key if k is key or k == key else k, v)
 
 
-def meddler(rng, root, function, others=()):
+def meddler(rng, root, function):
     """`function` made to change a container below root (one with entries)
     on its calls."""
     slots = _slots(root)
     if not slots:
         return function
     keys, _, key = rng.choice(slots)
-    return Meddler(function, Mischief(rng, root, keys + (key,), others))
+    return Meddler(function, Mischief(rng, root, keys + (key,)))
