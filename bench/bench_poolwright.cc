@@ -1,28 +1,28 @@
 // The deck builder's core on a 45-card draft with per-pair ratings for every
-// pair: the whole suggestion, and the colour choice alone, against the
+// pair: the whole suggestion, and the color choice alone, against the
 // baseline of copying the pool's rows once.
 #include <benchmark/benchmark.h>
 
 #include <deque>
 #include <string>
 
-#include "poolwright/colour_choice.h"
+#include "poolwright/color_choice.h"
 #include "poolwright/deck_suggestion.h"
 
 namespace {
 
-using namespace poolwright;
+using namespace qv::poolwright;
 
-// A black-red leaning draft of 45 picks over all five colours.
+// A black-red leaning draft of 45 picks over all five colors.
 Pool draft_of_45() {
   static std::deque<std::string> texts;  // the cards' texts outlive every run
-  const char* colours[] = {"B", "R", "B", "R", "W", "U", "G", "BR", "", "B", "R"};
+  const char* colors[] = {"B", "R", "B", "R", "W", "U", "G", "BR", "", "B", "R"};
   Pool pool;
   for (int i = 0; i < 45; ++i) {
     CardFacts card;
     card.cid = 70000 + i;
     card.name = texts.emplace_back("Card number " + std::to_string(i));
-    card.colors = colours[i % 11];
+    card.colors = colors[i % 11];
     std::string cost;
     for (char c : card.colors) cost += std::string("{") + c + "}";
     card.mana_cost = texts.emplace_back(cost);
@@ -37,10 +37,10 @@ Pool draft_of_45() {
 }
 
 // Every pair rates every card a little differently from the set.
-class EveryPair : public ArchetypeSource {
+class EveryPair : public PairRatingSource {
  public:
   int table_for(const std::string& combo) override { return combo.size() == 2 ? combo[0] * 256 + combo[1] : -1; }
-  ArchetypeEntry entry(int table, const Pool& pool, const PoolRow& row) override {
+  PairRating entry(int table, const Pool& pool, const PoolRow& row) override {
     return {true, pool[row.card].wr + 0.0001 * (table % 7), 100.0 + row.card};
   }
 };
