@@ -1,5 +1,5 @@
 """Cost of suggest_deck for a 45-pick draft with per-pair ratings for all ten
-colour pairs, against the 45 card-index lookups it must make, measured in the
+color pairs, against the 45 card-index lookups it must make, measured in the
 same run. Prints the ratio; the deck builder aims at ten or less. Then the
 cost for 5,000 and 50,000 distinct cards beside building their rows alone:
 growing as n log n, the two ratios are alike (a quadratic step makes it 100).
