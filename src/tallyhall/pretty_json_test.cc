@@ -7,6 +7,19 @@
 namespace qv::tallyhall {
 namespace {
 
+// `text` laid out with the platform's line end, as the writer lays it out.
+std::string with_line_ends(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out.append(kLineEnd);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 TEST(JsonString, EscapesWhatJsonRequiresAndKeepsTheRest) {
   struct Case {
     std::string in, want;
@@ -58,9 +71,8 @@ TEST(PrettyJsonWriter, LaysOutNestedValuesLikePythonsIndentTwo) {
   json.end_object();
   json.end_array();
   json.end_object();
-  EXPECT_EQ(out,
-            "{\n  \"a\": 1,\n  \"empty_list\": [],\n  \"empty_dict\": {},\n  \"list\": [\n    \"x\",\n"
-            "    {\n      \"k\": null\n    }\n  ]\n}");
+  EXPECT_EQ(out, with_line_ends("{\n  \"a\": 1,\n  \"empty_list\": [],\n  \"empty_dict\": {},\n  \"list\": [\n"
+                                 "    \"x\",\n    {\n      \"k\": null\n    }\n  ]\n}"));
 }
 
 TEST(PrettyJsonWriter, StartsDeeperWhenTold) {
@@ -70,16 +82,18 @@ TEST(PrettyJsonWriter, StartsDeeperWhenTold) {
   json.name("result");
   json.string("win");
   json.end_object();
-  EXPECT_EQ(out, "{\n      \"result\": \"win\"\n    }");
+  EXPECT_EQ(out, with_line_ends("{\n      \"result\": \"win\"\n    }"));
 }
 
 TEST(RecordFile, HoldsVersionUpdateTimeAndGames) {
   EXPECT_EQ(record_file_text("2026-01-02T03:04:05+00:00", {}),
-            "{\n  \"version\": \"1.0\",\n  \"updated_at\": \"2026-01-02T03:04:05+00:00\",\n  \"games\": []\n}");
+            with_line_ends("{\n  \"version\": \"1.0\",\n  \"updated_at\": \"2026-01-02T03:04:05+00:00\",\n"
+                           "  \"games\": []\n}"));
+  // Games come already written (with their own line ends) and are placed as they are.
   std::string game = "{\n      \"result\": \"win\"\n    }";
   EXPECT_EQ(record_file_text("t", {game, game}),
-            "{\n  \"version\": \"1.0\",\n  \"updated_at\": \"t\",\n  \"games\": [\n    " + game + ",\n    " +
-                game + "\n  ]\n}");
+            with_line_ends("{\n  \"version\": \"1.0\",\n  \"updated_at\": \"t\",\n  \"games\": [\n    ") + game +
+                with_line_ends(",\n    ") + game + with_line_ends("\n  ]\n}"));
 }
 
 }  // namespace

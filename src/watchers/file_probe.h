@@ -2,17 +2,26 @@
 // time and size), and the one way they read its bytes.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace qv::watchers {
 
-// st_mtime as the interpreter computes it: seconds + nanoseconds * 1e-9.
-inline double stat_mtime(const struct stat& st) {
-  return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
+// st_mtime as the interpreter computes it from whole seconds since the epoch
+// and the nanoseconds past them: seconds + nanoseconds * 1e-9.
+inline double mtime_seconds(std::int64_t seconds, std::int64_t nanoseconds) {
+  return static_cast<double>(seconds) + static_cast<double>(nanoseconds) * 1e-9;
+}
+
+// st_mtime as the interpreter computes it on Windows from the two halves of a
+// FILETIME, which counts 100 ns ticks since 1601-01-01.
+inline double mtime_of_filetime(std::uint32_t high, std::uint32_t low) {
+  constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+  const auto signed_ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  return mtime_seconds(signed_ticks / kTicksPerSecond - kSecondsFrom1601To1970,
+                       signed_ticks % kTicksPerSecond * 100);
 }
 
 // Modification time / size of `path` (following links), nothing on failure.

@@ -1,17 +1,20 @@
-#include "watchers/file_probe.h"
-
+// POSIX: stat, and positional reads of a descriptor.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "watchers/byte_range_reading.h"
+#include "watchers/file_probe.h"
 
 namespace qv::watchers {
 
 std::optional<double> file_mtime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  return stat_mtime(st);
+  return mtime_seconds(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 std::optional<std::int64_t> file_size(const std::string& path) {
@@ -38,34 +41,19 @@ std::string read_file_range(const std::string& path, std::int64_t from,
     close(fd);
     return failed_open(EISDIR);
   }
-  // Read straight into the result: the expected length first, then whatever
-  // the file gained meanwhile (only when reading to its end).
-  std::int64_t expected = 0;
-  if (to) {
-    expected = *to - from;
-  } else if (known) {
-    expected = st.st_size - from;
-  }
-  if (expected < 0) expected = 0;
-  std::string error;
-  std::size_t filled = 0;
-  out.resize(static_cast<std::size_t>(expected));
-  for (;;) {
-    if (filled == out.size()) {
-      if (to) break;
-      out.resize(out.size() + (1 << 16));
-    }
-    ssize_t got = pread(fd, out.data() + filled, out.size() - filled, from + static_cast<std::int64_t>(filled));
-    if (got < 0) {
+  int read_error = 0;
+  auto read_at = [&](char* buffer, std::size_t count, std::int64_t offset) -> std::int64_t {
+    for (;;) {
+      const ssize_t got = pread(fd, buffer, count, offset);
+      if (got >= 0) return got;
       if (errno == EINTR) continue;
-      error = errno_text(errno);
-      filled = 0;
-      break;
+      read_error = errno;
+      return -1;
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  out.resize(filled);
+  };
+  const std::optional<std::int64_t> size_now = known ? std::optional<std::int64_t>(st.st_size) : std::nullopt;
+  std::string error;
+  if (!read_byte_range(read_at, from, to, size_now, out)) error = errno_text(read_error);
   close(fd);
   return error;
 }

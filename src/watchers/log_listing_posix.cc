@@ -1,5 +1,4 @@
-#include "watchers/log_listing.h"
-
+// POSIX: readdir, and one fstatat per listed log.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +6,7 @@
 #include <cstring>
 
 #include "watchers/file_probe.h"
+#include "watchers/log_listing.h"
 
 namespace qv::watchers {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 void read_mtimes(int dir_fd, std::vector<ListedLog>& logs) {
   struct stat st;
   for (ListedLog& log : logs)
-    if (fstatat(dir_fd, log.name.c_str(), &st, 0) == 0) log.mtime = stat_mtime(st);
+    if (fstatat(dir_fd, log.name.c_str(), &st, 0) == 0) log.mtime = mtime_seconds(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 }  // namespace
