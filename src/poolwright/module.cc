@@ -325,7 +325,7 @@ struct RowSet {
   Texts texts;
   pw::Pool pool;
   std::vector<py::object> objects;
-  std::vector<PyObject*> names;  // held by `objects`' entries in `texts`; nullptr when a row has no name
+  std::vector<PyObject*> names;  // held by `texts`; nullptr when a row has no name
   std::vector<int> same_as;
 
   // Reads the rows of `list` as `for row in list` meets them (a row's own

@@ -104,6 +104,16 @@ CASES = {
         rows = [dict(r, cid=c, wr=Rate(), info={"is_creature": True}) for c, r in recs.items()]
         outcome(lambda: pw._build_main_smart(rows))
     ''', None),
+    "a curve weight's __index__ empties the curve": ('''
+        class Weight:
+            def __init__(self, n):
+                self.n = n
+            def __index__(self):
+                target.clear()
+                return self.n
+        target = {int(str(1000 + b)): Weight(b) for b in range(1, 7)}
+        outcome(lambda: pw._scale_curve(target, 23))
+    ''', None),
 }
 
 
