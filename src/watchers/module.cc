@@ -32,6 +32,7 @@
 #include "watchers/log_listing.h"
 #include "watchers/replay_verdict.h"
 #include "watchers/tail_keeping.h"
+#include "watchers/text_log_tail.h"
 
 namespace py = pybind11;
 using namespace qv::watchers;
@@ -411,6 +412,16 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
   }
 }
 
+// The watcher's tail state, kept with the instance as a private attribute.
+TextLogTail& log_tail(py::handle self) {
+  py::object held = py::getattr(self, "_log_tail", py::none());
+  if (!PyCapsule_CheckExact(held.ptr())) {
+    held = py::capsule(new TextLogTail(), [](void* tail) { delete static_cast<TextLogTail*>(tail); });
+    self.attr("_log_tail") = held;
+  }
+  return *static_cast<TextLogTail*>(py::reinterpret_borrow<py::capsule>(held).get_pointer());
+}
+
 void text_log_cycle(py::handle self) {
   py::object latest = g_attrs.get("find_active_mtgo_log")();
   if (qv::is_truthy(latest) && latest.not_equal(self.attr("_path"))) {
@@ -426,21 +437,21 @@ void text_log_cycle(py::handle self) {
   } catch (const py::value_error&) {
     return;  // like os.path.exists: a path the os refuses names nothing
   }
-  const std::optional<std::int64_t> size = file_size(fs);
-  if (!size) return;  // gone for now: wait for it with the same offset
-  long long offset = qv::py_int_value(self.attr("_offset"));
-  if (*size < offset) {
-    offset = 0;
-    self.attr("_offset") = 0;
-  }
-  if (*size <= offset) return;
+  const std::optional<FileState> state = file_state(fs);
+  if (!state) return;  // gone for now: wait for it with the same offset
+  TextLogTail& tail = log_tail(self);
+  const TextLogTail::Plan plan = tail.plan(fs, qv::py_int_value(self.attr("_offset")), *state);
+  if (plan.restart) self.attr("_offset") = 0;
+  if (!plan.read_from) return;
   std::string chunk, error;
-  error = qv::without_gil([&] { return read_file_range(fs, offset, std::nullopt, chunk); });
+  FileIdentity read_identity;
+  error = qv::without_gil([&] { return read_file_range(fs, *plan.read_from, std::nullopt, chunk, &read_identity); });
   if (!error.empty()) throw py::value_error(error);
+  // Replaced between the look and the read: the next cycle reads the new file whole.
+  if (read_identity != state->identity) return;
   // A last line the game client is still writing waits for its line end.
-  const std::size_t complete = complete_lines_length(chunk);
-  self.attr("_offset") = offset + static_cast<long long>(complete);
-  const std::string_view lines(chunk.data(), complete);
+  const std::string lines = tail.take(chunk);
+  self.attr("_offset") = tail.shown_offset();
   const LinePatterns patterns = LinePatterns::load();
   for (std::size_t pos = 0; pos < lines.size();) {
     const LineSpan span = line_at(lines, pos);
@@ -675,12 +686,14 @@ void replay_window(py::handle self, std::string_view window) {
 
 void seek_to_end_of_existing(py::object self, py::object path) {
   const std::string fs = fs_path(path);
-  const std::optional<std::int64_t> size = file_size(fs);
-  if (!size) {
+  const std::optional<FileState> state = file_state(fs);
+  if (!state) {
     self.attr("_offset") = 0;
     return;
   }
+  const std::optional<std::int64_t> size = state->size;
   self.attr("_offset") = *size;
+  log_tail(self).restart(fs, *size, state->identity);
   try {
     const std::int64_t start = *size - std::min<std::int64_t>(*size, kReplayWindowBytes);
     std::string window, error;
@@ -694,6 +707,7 @@ void seek_to_end_of_existing(py::object self, py::object path) {
     if ((complete > 0 || start == 0) && complete < window.size()) {
       window.resize(complete);
       self.attr("_offset") = start + static_cast<std::int64_t>(complete);
+      log_tail(self).restart(fs, start + static_cast<std::int64_t>(complete), state->identity);
     }
     replay_window(self, window);
   } catch (py::error_already_set& e) {
