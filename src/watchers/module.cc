@@ -10,6 +10,7 @@
 // them. Time and sleep come from the interpreter's `time` module at each use.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,7 +30,9 @@
 #include "watchers/file_probe.h"
 #include "watchers/last_usable_line.h"
 #include "watchers/line_breaks.h"
+#include "watchers/line_sieve.h"
 #include "watchers/log_listing.h"
+#include "watchers/pattern_texts.h"
 #include "watchers/replay_verdict.h"
 #include "watchers/tail_keeping.h"
 #include "watchers/text_log_tail.h"
@@ -356,12 +359,55 @@ py::object search(const py::object& bound_search, const py::object& line) {
   return qv::is_truthy(found) ? found : py::object();
 }
 
+// The five line patterns, by the place they hold in the sieve's pattern bits.
+enum LineKind : unsigned { kGameState, kDeckUsed, kDraftPack, kDraftPick, kDraftDone, kLineKinds };
+
+constexpr const char* kPatternNames[kLineKinds] = {"GAME_STATE_RE", "DECK_USED_RE", "DRAFT_PACK_RE", "DRAFT_PICK_RE",
+                                                   "DRAFT_DONE_RE"};
+
+// The texts every match of the pattern in module attribute `kind` holds. A
+// compiled pattern never changes, so they are derived again only when the
+// attribute holds another object; the cache keeps its object alive, so its
+// identity cannot pass to a new one meanwhile.
+const std::optional<std::vector<std::string>>& texts_of(LineKind kind, const py::object& pattern) {
+  struct Derived {
+    PyObject* pattern = nullptr;  // a strong reference
+    std::optional<std::vector<std::string>> texts;
+  };
+  static Derived* const cache = new Derived[kLineKinds];  // never freed: may outlive the interpreter's objects
+  Derived& derived = cache[kind];
+  if (derived.pattern != pattern.ptr()) {
+    std::optional<std::vector<std::string>> texts = required_texts(pattern);
+    Py_XDECREF(derived.pattern);
+    derived.pattern = pattern.inc_ref().ptr();
+    derived.texts = std::move(texts);
+  }
+  return derived.texts;
+}
+
+// The line patterns as read from the module for one pass over some lines,
+// and the sieve made of their texts.
 struct LinePatterns {
-  py::object game_state, deck_used, draft_pack, draft_pick, draft_done;  // bound `search`s
+  std::array<py::object, kLineKinds> searches;  // bound `search`s
+  LineSieve sieve;
 
   static LinePatterns load() {
-    auto s = [](const char* name) { return g_attrs.get(name).attr("search"); };
-    return {s("GAME_STATE_RE"), s("DECK_USED_RE"), s("DRAFT_PACK_RE"), s("DRAFT_PICK_RE"), s("DRAFT_DONE_RE")};
+    std::array<py::object, kLineKinds> searches;
+    std::vector<std::optional<std::vector<std::string>>> texts;
+    for (unsigned kind = 0; kind < kLineKinds; ++kind) {
+      py::object pattern = g_attrs.get(kPatternNames[kind]);
+      searches[kind] = pattern.attr("search");
+      texts.push_back(texts_of(static_cast<LineKind>(kind), pattern));
+    }
+    return {std::move(searches), LineSieve(texts)};
+  }
+
+  // The match of pattern `kind` in a candidate line whose possible patterns
+  // are `may_match`, or null. A pattern whose texts the line lacks cannot
+  // match it and is not asked.
+  py::object match(LineKind kind, const py::object& line, std::uint32_t may_match) const {
+    if (!(may_match & (1u << kind))) return py::object();
+    return search(searches[kind], line);
   }
 };
 
@@ -372,7 +418,7 @@ py::object json_value(const py::object& match, int n) {
 }
 
 // The tail loop's handling of one new line (without its line end).
-void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line) {
+void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line, std::uint32_t may_match) {
   auto parsed_or_skip = [](const py::object& match, py::object& out) {
     try {
       out = json_value(match, 3);
@@ -382,7 +428,7 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
       return false;  // a broken snapshot is skipped silently
     }
   };
-  if (py::object m = search(p.game_state, line)) {
+  if (py::object m = p.match(kGameState, line, may_match)) {
     py::object data;
     if (!parsed_or_skip(m, data)) return;
     py::dict event = event_of("game_state");
@@ -391,8 +437,8 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
     event["data"] = data;
     return put_event(self, event);
   }
-  for (auto [pattern, kind] : {std::pair{&p.draft_pack, "draft_pack"}, std::pair{&p.draft_pick, "draft_pick"}}) {
-    if (py::object m = search(*pattern, line)) {
+  for (auto [pattern, kind] : {std::pair{kDraftPack, "draft_pack"}, std::pair{kDraftPick, "draft_pick"}}) {
+    if (py::object m = p.match(pattern, line, may_match)) {
       py::object data = g_attrs.get("_parse_draft_json")(group(m, 1));
       if (data.is_none()) return;
       py::dict event = event_of(kind);
@@ -400,8 +446,8 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
       return put_event(self, event);
     }
   }
-  if (search(p.draft_done, line)) return put_event(self, event_of("draft_done"));
-  if (py::object m = search(p.deck_used, line)) {
+  if (p.match(kDraftDone, line, may_match)) return put_event(self, event_of("draft_done"));
+  if (py::object m = p.match(kDeckUsed, line, may_match)) {
     py::object deck;
     if (!parsed_or_skip(m, deck)) return;
     py::dict event = event_of("deck_used");
@@ -453,11 +499,10 @@ void text_log_cycle(py::handle self) {
   const std::string lines = tail.take(chunk);
   self.attr("_offset") = tail.shown_offset();
   const LinePatterns patterns = LinePatterns::load();
-  for (std::size_t pos = 0; pos < lines.size();) {
-    const LineSpan span = line_at(lines, pos);
-    pos = span.end;
-    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, span, false)); });
-  }
+  const std::vector<CandidateLine> candidates =
+      qv::without_gil([&] { return patterns.sieve.candidates(lines, false); });
+  for (const CandidateLine& line : candidates)
+    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, line.span, false), line.patterns); });
 }
 
 void text_watcher_init(py::object self, py::object out_queue) {
@@ -609,22 +654,34 @@ void replay_window(py::handle self, std::string_view window) {
   LastUsableLine<py::object> game_state, deck_used;
   DraftLines draft;
 
-  for (std::size_t pos = 0; pos < window.size();) {
-    const LineSpan span = line_at(window, pos);
-    pos = span.end;
+  const std::vector<CandidateLine> candidates = qv::without_gil([&] { return p.sieve.candidates(window, true); });
+  for (const CandidateLine& candidate : candidates) {
+    const LineSpan& span = candidate.span;
+    const std::uint32_t may = candidate.patterns;
+    // A line only the game-state or only the deck pattern may match changes
+    // nothing but that kind's last line: it is matched only if the choice of
+    // the last usable line comes to it, which most never do.
+    if (may == 1u << kGameState) {
+      game_state.may_be(span);
+      continue;
+    }
+    if (may == 1u << kDeckUsed) {
+      deck_used.may_be(span);
+      continue;
+    }
     const auto line_start = static_cast<std::int64_t>(span.begin);
     py::object line = decode_line(window, span, true);
-    if (py::object m = search(p.game_state, line)) {
+    if (py::object m = p.match(kGameState, line, may)) {
       game_state.seen(std::move(m), span);
-    } else if (py::object m = search(p.deck_used, line)) {
+    } else if (py::object m = p.match(kDeckUsed, line, may)) {
       deck_used.seen(std::move(m), span);
-    } else if (py::object m = search(p.draft_pack, line)) {
+    } else if (py::object m = p.match(kDraftPack, line, may)) {
       py::object pack = parse_draft(group(m, 1));
       if (!pack.is_none()) draft.pack_seen(pack, line_start);
-    } else if (py::object m = search(p.draft_pick, line)) {
+    } else if (py::object m = p.match(kDraftPick, line, may)) {
       py::object pick = parse_draft(group(m, 1));
       if (!pick.is_none()) draft.pick_seen(pick);
-    } else if (search(p.draft_done, line)) {
+    } else if (p.match(kDraftDone, line, may)) {
       draft.done_seen(line_start);
     }
   }
@@ -639,7 +696,7 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(picks_recovered_text(py::len(recent), py::str(head).cast<std::string>()));
   }
 
-  py::object deck = last_usable(deck_used, window, p.deck_used, [](const py::object& m) {
+  py::object deck = last_usable(deck_used, window, p.searches[kDeckUsed], [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
   });
@@ -652,7 +709,7 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(deck_recovered_text(decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])));
   }
 
-  py::object state = last_usable(game_state, window, p.game_state, [](const py::object& m) {
+  py::object state = last_usable(game_state, window, p.searches[kGameState], [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
   });
