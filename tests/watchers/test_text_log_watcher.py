@@ -213,3 +213,13 @@ def test_log_path_with_a_nul_is_reported_once_then_waited_for(log, events, cycle
     cycles(w, 3)
     assert capsys.readouterr().out.splitlines() == ["[mtgo-log] watcher error: embedded null byte"]
     assert drain(events) == [] and w._path == str(log) + "\0" and w._offset == 0
+
+
+def test_patterns_replaced_between_cycles_are_the_ones_used(log, events, cycles, tailing, monkeypatch):
+    for pattern, line in [(re.compile(r"Finished\b"), "12:00:01 Finished\n"),
+                          (re.compile(r"draft complete", re.I), "DRAFT COMPLETE\n"),
+                          (re.compile(r"draft complete"), "draft complete\n")]:
+        monkeypatch.setattr(watchers, "DRAFT_DONE_RE", pattern)
+        append(log, line + NOISE)
+        cycles(tailing)
+        assert drain(events) == [{"kind": "draft_done"}], line
