@@ -458,14 +458,15 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
   }
 }
 
-// The watcher's tail state, kept with the instance as a private attribute.
-TextLogTail& log_tail(py::handle self) {
-  py::object held = py::getattr(self, "_log_tail", py::none());
-  if (!PyCapsule_CheckExact(held.ptr())) {
-    held = py::capsule(new TextLogTail(), [](void* tail) { delete static_cast<TextLogTail*>(tail); });
-    self.attr("_log_tail") = held;
+// The watcher's tail state, kept with the instance as a private attribute;
+// `holder` keeps it alive while it is used, also without the GIL.
+TextLogTail& log_tail(py::handle self, py::object& holder) {
+  holder = py::getattr(self, "_log_tail", py::none());
+  if (!PyCapsule_CheckExact(holder.ptr())) {
+    holder = py::capsule(new TextLogTail(), [](void* tail) { delete static_cast<TextLogTail*>(tail); });
+    self.attr("_log_tail") = holder;
   }
-  return *static_cast<TextLogTail*>(py::reinterpret_borrow<py::capsule>(held).get_pointer());
+  return *static_cast<TextLogTail*>(py::reinterpret_borrow<py::capsule>(holder).get_pointer());
 }
 
 void text_log_cycle(py::handle self) {
@@ -485,18 +486,26 @@ void text_log_cycle(py::handle self) {
   }
   const std::optional<FileState> state = file_state(fs);
   if (!state) return;  // gone for now: wait for it with the same offset
-  TextLogTail& tail = log_tail(self);
+  py::object tail_holder;
+  TextLogTail& tail = log_tail(self, tail_holder);
   const TextLogTail::Plan plan = tail.plan(fs, qv::py_int_value(self.attr("_offset")), *state);
   if (plan.restart) self.attr("_offset") = 0;
   if (!plan.read_from) return;
-  std::string chunk, error;
-  FileIdentity read_identity;
-  error = qv::without_gil([&] { return read_file_range(fs, *plan.read_from, std::nullopt, chunk, &read_identity); });
+  // Reading, and joining the bytes to the kept unfinished line, wait for no
+  // Python. A last line the game client is still writing waits for its line end.
+  std::string lines, error;
+  bool replaced = false;
+  error = qv::without_gil([&] {
+    std::string chunk;
+    FileIdentity read_identity;
+    std::string failure = read_file_range(fs, *plan.read_from, std::nullopt, chunk, &read_identity);
+    // Replaced between the look and the read: the next cycle reads the new file whole.
+    replaced = failure.empty() && read_identity != state->identity;
+    if (failure.empty() && !replaced) lines = tail.take(chunk);
+    return failure;
+  });
   if (!error.empty()) throw py::value_error(error);
-  // Replaced between the look and the read: the next cycle reads the new file whole.
-  if (read_identity != state->identity) return;
-  // A last line the game client is still writing waits for its line end.
-  const std::string lines = tail.take(chunk);
+  if (replaced) return;
   self.attr("_offset") = tail.shown_offset();
   const LinePatterns patterns = LinePatterns::load();
   const std::vector<CandidateLine> candidates =
@@ -748,15 +757,17 @@ void seek_to_end_of_existing(py::object self, py::object path) {
     self.attr("_offset") = 0;
     return;
   }
-  const std::optional<std::int64_t> size = state->size;
-  self.attr("_offset") = *size;
-  log_tail(self).restart(fs, *size, state->identity);
+  const std::int64_t size = state->size;
+  self.attr("_offset") = size;
+  py::object tail_holder;
+  TextLogTail& tail = log_tail(self, tail_holder);
+  tail.restart(fs, size, state->identity);
   try {
-    const std::int64_t start = *size - std::min<std::int64_t>(*size, kReplayWindowBytes);
+    const std::int64_t start = size - std::min<std::int64_t>(size, kReplayWindowBytes);
     std::string window, error;
     // The window ends at the size just read: what the game client appends
     // meanwhile is the tail loop's, so nothing is emitted twice.
-    error = qv::without_gil([&] { return read_file_range(fs, start, *size, window); });
+    error = qv::without_gil([&] { return read_file_range(fs, start, size, window); });
     if (!error.empty()) throw py::value_error(error);
     // A last line still being written is left to the tail loop whole, when
     // the window shows where it starts.
@@ -764,7 +775,7 @@ void seek_to_end_of_existing(py::object self, py::object path) {
     if ((complete > 0 || start == 0) && complete < window.size()) {
       window.resize(complete);
       self.attr("_offset") = start + static_cast<std::int64_t>(complete);
-      log_tail(self).restart(fs, start + static_cast<std::int64_t>(complete), state->identity);
+      tail.restart(fs, start + static_cast<std::int64_t>(complete), state->identity);
     }
     replay_window(self, window);
   } catch (py::error_already_set& e) {
