@@ -112,15 +112,17 @@ std::optional<std::vector<std::string>> required_texts(py::handle pattern) {
   if (!PyUnicode_Check(source.ptr())) return std::nullopt;
   const long flags = py::cast<long>(pattern.attr("flags"));
   if (flags & kIgnoreCase) return std::nullopt;
-  py::object parsed;
+  // A parser that cannot read the pattern, or a parse of a shape not known
+  // here, vouches for nothing.
   try {
-    parsed = py::module_::import("re._parser").attr("parse")(source, flags);
+    py::object parsed = py::module_::import("re._parser").attr("parse")(source, flags);
+    if (py::cast<long>(parsed.attr("state").attr("flags")) & kIgnoreCase) return std::nullopt;
+    return sequence_texts(parsed, false);
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
-    return std::nullopt;  // a parser that cannot read it cannot vouch for it
+  } catch (const py::cast_error&) {
   }
-  if (py::cast<long>(parsed.attr("state").attr("flags")) & kIgnoreCase) return std::nullopt;
-  return sequence_texts(parsed, false);
+  return std::nullopt;
 }
 
 }  // namespace qv::watchers
