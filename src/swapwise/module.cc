@@ -15,26 +15,28 @@
 #include <vector>
 
 #include "common/argument_types.h"
+#include "common/colors.h"
 #include "common/dict_access.h"
 #include "common/module_constants.h"
 #include "common/py_round.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
-#include "swapwise/advice_text.h"
+#include "swapwise/advice_notes.h"
 #include "swapwise/card_roles.h"
 #include "swapwise/census_view.h"
+#include "swapwise/deck_colors.h"
+#include "swapwise/early_advice.h"
 #include "swapwise/expected_threats.h"
 #include "swapwise/game_plan.h"
 #include "swapwise/matchup_score.h"
 #include "swapwise/opponent_census.h"
+#include "swapwise/score_memo.h"
 #include "swapwise/swap_plan.h"
 
 namespace py = pybind11;
 namespace sw = qv::swapwise;
 
 namespace {
-
-constexpr std::string_view kColorLetters = "WUBRG";
 
 qv::ModuleAttrs g_attrs;  // this module's constants and sibling names, read at each use
 
@@ -155,13 +157,15 @@ class CardLookups {
       if (!qv::is_truthy(record)) record = py::dict();
     }
     Resolved card;
-    card.name_obj = qv::either(qv::either(qv::get_or_none(record, keys().name), qv::get_or_none(row, keys().name)), empty_text());
+    card.name_obj =
+        qv::either(qv::either(qv::get_or_none(record, keys().name), qv::get_or_none(row, keys().name)), empty_text());
     card.name = qv::utf8(card.name_obj);
     py::object cmc = qv::get_or_none(record, keys().cmc);
     card.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     card.is_creature = qv::is_truthy(qv::get_or_none(record, keys().is_creature));
     card.is_land = qv::is_truthy(qv::get_or_none(record, keys().is_land));
-    card.colors = upper_text(qv::either(qv::either(qv::get_or_none(record, keys().colors), qv::get_or_none(row, keys().colors)), empty_text()));
+    card.colors = upper_text(qv::either(
+        qv::either(qv::get_or_none(record, keys().colors), qv::get_or_none(row, keys().colors)), empty_text()));
     return card;
   }
 
@@ -332,11 +336,11 @@ double base_from_ratings(py::handle ratings_cards, py::handle name) {
 
 sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& archetype,
                             const sw::CensusView& census, py::handle ratings_cards, py::handle base_wr,
-                            const std::string& role) {
+                            const std::string& stance) {
   const Resolved& card = cards.resolve(row);
   sw::RoleSet roles = sw::roles_for(cards.meta_for(card));
   double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : qv::py_float_value(base_wr);
-  return sw::matchup_score({&card, roles, base, archetype, role}, census);
+  return sw::matchup_score({&card, roles, base, archetype, stance}, census);
 }
 
 std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main) {
@@ -353,7 +357,7 @@ std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main)
 
 py::dict plan_dict(const sw::GamePlan& plan) {
   py::dict d;
-  d["role"] = py::str(plan.role.data(), plan.role.size());
+  d["role"] = py::str(plan.stance.data(), plan.stance.size());
   d["line"] = py::str(plan.line.data(), plan.line.size());
   d["play_draw"] = py::str(plan.play_draw.data(), plan.play_draw.size());
   return d;
@@ -361,7 +365,7 @@ py::dict plan_dict(const sw::GamePlan& plan) {
 
 py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_played_cards) {
   const std::string order = qv::utf8(g_attrs.get("_WUBRG"));
-  sw::ColorTally mine;
+  qv::ColorTally mine;
   for (py::handle row : deck_main) {
     py::object count = deck_count(row);
     if (!has_copies(count)) continue;
@@ -369,19 +373,20 @@ py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_p
     if (card.is_land) continue;
     mine.add_colors(card.colors, order, static_cast<double>(qv::py_int_value(count)));
   }
-  sw::ColorTally theirs;
+  qv::ColorTally theirs;
   for (py::handle row : opp_played_cards) {
     const sw::ResolvedCard& card = cards.resolve(row);
     if (card.is_land || sw::is_unnamed(card.name)) continue;
     theirs.add_colors(card.colors, order, 1);
   }
-  return py::make_tuple(sw::canonical_pair(mine, order), sw::canonical_pair(theirs, order));
+  return py::make_tuple(qv::canonical_pair(mine, order), qv::canonical_pair(theirs, order));
 }
 
 py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle opp_played_cards,
                      long long limit) {
   py::list out;
-  py::object table = opp_arch_ratings.is_none() ? py::object(py::none()) : qv::get_or_none(opp_arch_ratings, keys().cards);
+  py::object table =
+      opp_arch_ratings.is_none() ? py::object(py::none()) : qv::get_or_none(opp_arch_ratings, keys().cards);
   if (!qv::is_truthy(table)) return out;
   std::set<std::string> seen;
   for (py::handle row : opp_played_cards) {
@@ -411,7 +416,9 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
 
 // ---- texts ------------------------------------------------------------------
 
-std::vector<std::string> notes_for(const std::string& archetype, py::handle census, py::handle swap_count) {
+// What the profile shows, read as `_notes` reads it: counts that are true,
+// and the first two bomb names.
+sw::ShownCards shown_cards(py::handle census) {
   sw::ShownCards shown;
   auto count_of = [&census](const char* key) -> std::optional<std::string> {
     py::object v = qv::get_or_none(census, key);
@@ -426,9 +433,7 @@ std::vector<std::string> notes_for(const std::string& archetype, py::handle cens
   if (qv::is_truthy(bombs)) {
     for (py::handle name : bombs[py::slice(0, 2, 1)]) shown.bombs.push_back(qv::utf8(name));
   }
-  int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
-  if (no_swaps < 0) throw py::error_already_set();
-  return sw::advice_notes(archetype, shown, no_swaps == 1);
+  return shown;
 }
 
 py::dict summarize_card(CardLookups& cards, py::handle row) {
@@ -490,14 +495,14 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   auto side_rows = rows_with_copies(deck_side);
   if (main_rows.empty()) return py::none();
 
-  py::int_ plays(PyList_GET_SIZE(opp_played_cards.ptr()));
   if (census_override.is_none()) {
+    const long long plays = PyList_GET_SIZE(opp_played_cards.ptr());
     py::object min_plays = g_attrs.get("MIN_OPP_CARDS");
-    if (less(plays, min_plays)) {
+    if (auto note = sw::plays_gate(plays, qv::py_float_value(min_plays), qv::text_of(min_plays))) {
       py::dict summary;
-      summary["cards_observed"] = plays;
-      summary["reason"] = "too few opponent plays to profile";
-      return early_result(summary, sw::too_few_plays_note(qv::text_of(min_plays)));
+      summary["cards_observed"] = py::int_(plays);
+      summary["reason"] = qv::to_text(sw::kTooFewPlaysReason);
+      return early_result(summary, *note);
     }
   }
 
@@ -520,57 +525,47 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     return early_result(census, sw::unprofiled_note());
   }
 
-  std::set<char> deck_colors;
+  sw::DeckColors deck_colors;
   for (auto& [row, count] : main_rows) {
     const sw::ResolvedCard& card = cards.resolve(row);
-    if (card.is_land) continue;
-    for (char c : card.colors) {
-      if (kColorLetters.find(c) != std::string_view::npos) deck_colors.insert(c);
-    }
+    if (!card.is_land) deck_colors.add_spell(card.colors);
   }
   PyCensus census_view(census);
   py::list main_list;
   for (auto& [row, count] : main_rows) main_list.append(row);
-  const sw::GamePlan& plan = sw::determine_role(plan_spells(cards, main_list), census_view);
-  const std::string role(plan.role);
+  const sw::GamePlan& plan = sw::choose_game_plan(plan_spells(cards, main_list), census_view);
+  const std::string stance(plan.stance);
 
   py::object my_arch_cards = py::dict();
-  if (qv::is_truthy(my_arch_ratings)) my_arch_cards = qv::either(qv::get_or_none(my_arch_ratings, keys().cards), py::dict());
+  if (qv::is_truthy(my_arch_ratings))
+    my_arch_cards = qv::either(qv::get_or_none(my_arch_ratings, keys().cards), py::dict());
 
-  // Each distinct card is scored once, with the first row that reaches it.
-  std::vector<sw::MatchupScore> scores;
-  std::unordered_map<std::string, size_t> scored_by_name;
-  auto score_row = [&](py::handle row) -> size_t {
-    const Resolved& card = cards.resolve(row);
-    auto it = scored_by_name.find(card.name);
-    if (it != scored_by_name.end()) return it->second;
-    py::object base = py::none();
-    py::object rating = qv::get_or_none(my_arch_cards, card.name_obj);
-    if (qv::is_truthy(rating)) {
-      py::object gih = qv::get_or_none(rating, keys().gih_wr);
-      if (!gih.is_none()) base = qv::py_float(gih);
-    }
-    scores.push_back(score_card(cards, row, archetype, census_view, ratings_cards, base, role));
-    return scored_by_name.emplace(card.name, scores.size() - 1).first->second;
+  sw::ScoreMemo memo;
+  auto score_row = [&](py::handle row, const Resolved& card) {
+    return memo.position_of(card.name, [&] {
+      py::object base = py::none();
+      py::object rating = qv::get_or_none(my_arch_cards, card.name_obj);
+      if (qv::is_truthy(rating)) {
+        py::object gih = qv::get_or_none(rating, keys().gih_wr);
+        if (!gih.is_none()) base = qv::py_float(gih);
+      }
+      return score_card(cards, row, archetype, census_view, ratings_cards, base, stance);
+    });
   };
 
   std::vector<py::object> rows;  // the pool's row ids index this
   std::vector<sw::PoolRow> main_pool, side_pool;
   for (auto& [row, count] : main_rows) {
-    const sw::ResolvedCard& card = cards.resolve(row);
+    const Resolved& card = cards.resolve(row);
     if (card.is_land) continue;
-    size_t scored = score_row(row);
+    size_t scored = score_row(row, card);
     main_pool.push_back({scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
     rows.push_back(row);
   }
   for (auto& [row, count] : side_rows) {
-    const sw::ResolvedCard& card = cards.resolve(row);
-    if (card.is_land) continue;
-    bool castable = std::all_of(card.colors.begin(), card.colors.end(), [&](char c) {
-      return kColorLetters.find(c) == std::string_view::npos || deck_colors.count(c);
-    });
-    if (!castable) continue;
-    size_t scored = score_row(row);
+    const Resolved& card = cards.resolve(row);
+    if (card.is_land || !deck_colors.can_cast(card.colors)) continue;
+    size_t scored = score_row(row, card);
     side_pool.push_back({scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
     rows.push_back(row);
   }
@@ -579,9 +574,9 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   rules.min_score_delta = g_attrs.number("MIN_SCORE_DELTA");
   rules.min_close_delta = g_attrs.number("MIN_CLOSE_DELTA");
   py::object max_swaps = g_attrs.get("MAX_SWAPS");
-  rules.max_swaps = qv::py_float(max_swaps).cast<double>();
+  rules.max_swaps = qv::py_float_value(max_swaps);
   rules.max_close_calls = g_attrs.number("MAX_CLOSE_CALLS");
-  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, scores, rules, archetype);
+  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, memo.scores(), rules, archetype);
 
   auto swap_list = [&](const std::vector<sw::SwapPick>& entries) {
     py::list out;
@@ -605,22 +600,24 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     dead_cards.append(d);
   }
 
-  py::list notes = qv::text_list(notes_for(archetype, census, py::int_(picks.swaps.size())));
-  if (qv::is_truthy(opp_label)) {
-    notes.insert(0, py::str(sw::identified_note(qv::utf8(opp_label))));
-  } else {
+  sw::NoteFacts facts;
+  facts.archetype = archetype;
+  facts.shown = shown_cards(census);
+  facts.swap_count = static_cast<long long>(picks.swaps.size());
+  if (qv::is_truthy(opp_label)) facts.opp_label = qv::utf8(opp_label);
+  facts.sample_below = [&census](long long floor) -> std::optional<std::string> {
     py::object observed = census.attr("get")("cards_observed", 0);
-    if (less(observed, py::int_(9))) notes.append(py::str(sw::sample_size_note(qv::text_of(observed))));
-  }
-  py::object label = my_arch_ratings.is_none() ? py::object(empty_text())
-                                               : qv::either(qv::get_or_none(my_arch_ratings, keys().archetype), empty_text());
-  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) {
-    notes.append(py::str(sw::weighted_note(qv::text_of(label))));
-  }
-  py::int_ outgoing(picks.outgoing_total);
-  if (greater(outgoing, max_swaps)) {
-    notes.append(py::str(sw::reconfiguration_note(qv::text_of(outgoing), qv::text_of(max_swaps))));
-  }
+    if (!less(observed, py::int_(floor))) return std::nullopt;
+    return qv::text_of(observed);
+  };
+  py::object label = my_arch_ratings.is_none()
+                         ? empty_text()
+                         : qv::either(qv::get_or_none(my_arch_ratings, keys().archetype), empty_text());
+  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) facts.pair_table_label = qv::text_of(label);
+  facts.outgoing_total = picks.outgoing_total;
+  facts.max_swaps = rules.max_swaps;
+  facts.max_swaps_text = qv::text_of(max_swaps);
+  py::list notes = qv::text_list(sw::sideboard_notes(facts));
 
   py::dict result;
   result["opponent_archetype"] = py::str(archetype);
@@ -649,17 +646,20 @@ PYBIND11_MODULE(swapwise, m) {
   m.attr("get_cached_meta") = rulesleaf.attr("get_cached_meta");
   m.attr("prefetch_async") = rulesleaf.attr("prefetch_async");
 
-  m.attr("MIN_OPP_CARDS") = 4;
-  m.attr("MIN_SCORE_DELTA") = 0.06;
-  m.attr("MIN_CLOSE_DELTA") = 0.02;
-  m.attr("MAX_SWAPS") = 5;
-  m.attr("MAX_CLOSE_CALLS") = 2;
-  m.attr("BOMB_GIH_WR") = 0.58;
-  m.attr("AGGRO_AVG_CMC") = 2.7;
-  m.attr("CONTROL_AVG_CMC") = 3.5;
-  m.attr("AGGRO_CREATURE_RATIO") = 0.55;
-  m.attr("CONTROL_CREATURE_RATIO") = 0.4;
-  m.attr("_WUBRG") = "WUBRG";
+  // The tunables, from the core's defaults; the counts stay whole numbers.
+  const sw::SwapRules rules;
+  const sw::ArchetypeThresholds thresholds;
+  m.attr("MIN_OPP_CARDS") = sw::kDefaultMinOppCards;
+  m.attr("MIN_SCORE_DELTA") = rules.min_score_delta;
+  m.attr("MIN_CLOSE_DELTA") = rules.min_close_delta;
+  m.attr("MAX_SWAPS") = sw::kDefaultMaxSwaps;
+  m.attr("MAX_CLOSE_CALLS") = sw::kDefaultMaxCloseCalls;
+  m.attr("BOMB_GIH_WR") = sw::kDefaultBombGihWr;
+  m.attr("AGGRO_AVG_CMC") = thresholds.aggro_avg_cmc;
+  m.attr("CONTROL_AVG_CMC") = thresholds.control_avg_cmc;
+  m.attr("AGGRO_CREATURE_RATIO") = thresholds.aggro_creature_ratio;
+  m.attr("CONTROL_CREATURE_RATIO") = thresholds.control_creature_ratio;
+  m.attr("_WUBRG") = qv::to_text(qv::kColorLetters);
 
   m.def("suggest_sideboard", &suggest_sideboard,
         "Sideboard advice for the next game: the opponent's profile, the game plan, swaps, close calls, "
@@ -673,7 +673,7 @@ PYBIND11_MODULE(swapwise, m) {
         CardLookups cards;
         return infer_pairs(cards, deck_main, opp_played_cards);
       },
-      "The colour pairs of the main deck and of the opponent's casts ('' when fewer than two colours).",
+      "The color pairs of the main deck and of the opponent's casts ('' when fewer than two colors).",
       py::arg("deck_main"), py::arg("opp_played_cards"));
 
   m.def(
@@ -702,10 +702,10 @@ PYBIND11_MODULE(swapwise, m) {
   m.def(
       "_matchup_score",
       [](py::object card, std::string archetype, py::object census, py::object ratings_cards, py::object meta,
-         py::object base_wr, std::string role) {
+         py::object base_wr, std::string stance) {
         CardLookups cards(meta);
         PyCensus view(census);
-        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, role);
+        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, stance);
         return py::make_tuple(py::float_(s.score), qv::text_list(s.evidence));
       },
       py::arg("card"), py::arg("archetype"), py::arg("census"), py::arg("ratings_cards"), py::arg("meta"),
@@ -713,12 +713,12 @@ PYBIND11_MODULE(swapwise, m) {
   m.def(
       "_canonical_pair",
       [](py::object colors) {
-        sw::ColorTally tally;
+        qv::ColorTally tally;
         for (auto kv : colors.attr("items")()) {
           auto pair = py::reinterpret_borrow<py::tuple>(kv);
           tally.add(qv::utf8(pair[0]), qv::py_float(pair[1]).cast<double>());
         }
-        return sw::canonical_pair(tally, qv::utf8(g_attrs.get("_WUBRG")));
+        return qv::canonical_pair(tally, qv::utf8(g_attrs.get("_WUBRG")));
       },
       py::arg("colors"));
   m.def(
@@ -726,7 +726,7 @@ PYBIND11_MODULE(swapwise, m) {
       [](py::object deck_main, py::object census) {
         CardLookups cards;
         PyCensus view(census);
-        return plan_dict(sw::determine_role(plan_spells(cards, deck_main), view));
+        return plan_dict(sw::choose_game_plan(plan_spells(cards, deck_main), view));
       },
       py::arg("deck_main"), py::arg("census"));
   m.def(
@@ -748,7 +748,10 @@ PYBIND11_MODULE(swapwise, m) {
   m.def(
       "_notes",
       [](py::str archetype, py::dict census, py::int_ swap_count) {
-        return qv::text_list(notes_for(qv::utf8(archetype), census, swap_count));
+        sw::ShownCards shown = shown_cards(census);
+        int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
+        if (no_swaps < 0) throw py::error_already_set();
+        return qv::text_list(sw::advice_notes(qv::utf8(archetype), shown, no_swaps == 1));
       },
       py::arg("archetype"), py::arg("census"), py::arg("swap_count"));
   m.def(

@@ -27,7 +27,7 @@ _PRELUDE = textwrap.dedent("""
             return float.__float__(self)
 
     def clearing_table(table):
-        # A copy of a colour-pair table whose every gih_wr empties its "cards" map.
+        # A copy of a color-pair table whose every gih_wr empties its "cards" map.
         cards = {}
         for name, row in table["cards"].items():
             row = dict(row)

@@ -1,8 +1,8 @@
-#include "swapwise/color_tally.h"
+#include "common/colors.h"
 
 #include <algorithm>
 
-namespace qv::swapwise {
+namespace qv {
 
 void ColorTally::add(std::string_view letter, double amount) {
   for (auto& [l, n] : entries_) {
@@ -29,4 +29,14 @@ std::vector<std::string> ColorTally::most_counted() const {
   return letters;
 }
 
-}  // namespace qv::swapwise
+std::string canonical_pair(const ColorTally& tally, std::string_view order) {
+  std::vector<std::string> letters = tally.most_counted();
+  if (letters.size() < 2) return "";
+  letters.resize(2);
+  std::stable_sort(letters.begin(), letters.end(), [order](const std::string& a, const std::string& b) {
+    return order.find(a) < order.find(b);
+  });
+  return letters[0] + letters[1];
+}
+
+}  // namespace qv
