@@ -25,7 +25,8 @@ std::string file_failure(const char* what, const std::string& file, int err, Fil
 // when given, tells the errno and the file.
 std::string write_file_atomically(const std::string& path, std::string_view content, FileError* error = nullptr);
 
-// Reads a whole file into `out`. Returns "" on success, else the failure.
-std::string read_whole_file(const std::string& path, std::string& out);
+// Reads a whole file into `out`. Returns "" on success, else the failure;
+// `error`, when given, then tells the errno and the file.
+std::string read_whole_file(const std::string& path, std::string& out, FileError* error = nullptr);
 
 }  // namespace qv

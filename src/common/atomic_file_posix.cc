@@ -42,9 +42,9 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
   return "";
 }
 
-std::string read_whole_file(const std::string& path, std::string& out) {
+std::string read_whole_file(const std::string& path, std::string& out, FileError* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file_failure("cannot open", path, errno);
+  if (fd < 0) return file_failure("cannot open", path, errno, error);
   out.clear();
   char buf[1 << 16];
   for (;;) {
@@ -53,7 +53,7 @@ std::string read_whole_file(const std::string& path, std::string& out) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return file_failure("cannot read", path, err);
+      return file_failure("cannot read", path, err, error);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

@@ -44,9 +44,13 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFile) {
   EXPECT_EQ(got, "kept");
 }
 
-TEST_F(AtomicFileTest, ReadingAMissingFileReportsIt) {
+TEST_F(AtomicFileTest, ReadingAMissingFileTellsTheErrnoAndTheFile) {
   std::string got;
-  EXPECT_NE(read_whole_file(folder_.path("missing"), got), "");
+  FileError error;
+  const std::string missing = folder_.path("missing");
+  EXPECT_NE(read_whole_file(missing, got, &error), "");
+  EXPECT_EQ(error.number, ENOENT);
+  EXPECT_EQ(error.file, missing);
 }
 
 // User folders hold names in any script; the file must land under its own

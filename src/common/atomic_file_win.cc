@@ -56,12 +56,12 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
   return "";
 }
 
-std::string read_whole_file(const std::string& path, std::string& out) {
+std::string read_whole_file(const std::string& path, std::string& out, FileError* error) {
   const std::optional<std::u16string> wide_path = utf16_path(path);
-  if (!wide_path) return file_failure("cannot open", path, ENOENT);
+  if (!wide_path) return file_failure("cannot open", path, ENOENT, error);
   HANDLE file = CreateFileW(wide_chars(*wide_path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return file_failure("cannot open", path, errno_of_windows_error(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return file_failure("cannot open", path, errno_of_windows_error(GetLastError()), error);
   out.clear();
   char buf[1 << 16];
   for (;;) {
@@ -69,7 +69,7 @@ std::string read_whole_file(const std::string& path, std::string& out) {
     if (!ReadFile(file, buf, sizeof buf, &got, nullptr)) {
       const DWORD code = GetLastError();
       CloseHandle(file);
-      return file_failure("cannot read", path, errno_of_windows_error(code));
+      return file_failure("cannot read", path, errno_of_windows_error(code), error);
     }
     if (got == 0) break;
     out.append(buf, got);

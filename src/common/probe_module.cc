@@ -6,6 +6,7 @@
 #include "common/argument_types.h"
 #include "common/bridge_method.h"
 #include "common/dict_access.h"
+#include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/plain_class.h"
 #include "common/py_http.h"
@@ -157,4 +158,9 @@ PYBIND11_MODULE(_qv_probe, m) {
     self.attr("seen").attr("append")(self.attr("label"));
   });
   qv::make_thread_class(m, "ProbeThread", ns);
+
+  m.def("call_holding", [](py::object lock, py::function fn) {
+    qv::HeldLock held(lock);
+    return fn();
+  });
 }

@@ -22,7 +22,9 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "swapwise/advice_notes.h"
+#include "swapwise/card_meta_py.h"
 #include "swapwise/card_roles.h"
+#include "swapwise/census_py.h"
 #include "swapwise/census_view.h"
 #include "swapwise/deck_colors.h"
 #include "swapwise/early_advice.h"
@@ -135,8 +137,8 @@ class CardLookups {
     auto it = metas_.find(name);
     if (it != metas_.end()) return it->second ? &it->second->meta : nullptr;
     py::object entry = qv::get_or_none(meta_, py::str(lower_text(name_obj)));
-    std::unique_ptr<HeldMeta> meta;
-    if (qv::is_truthy(entry)) meta = read_meta(entry);
+    std::unique_ptr<sw::HeldCardMeta> meta;
+    if (qv::is_truthy(entry)) meta = sw::read_card_meta(entry);
     const auto& slot = metas_.emplace(name, std::move(meta)).first->second;
     return slot ? &slot->meta : nullptr;
   }
@@ -169,40 +171,12 @@ class CardLookups {
     return card;
   }
 
-  // A CardMeta viewing the entry's texts, which it holds on to.
-  struct HeldMeta {
-    sw::CardMeta meta;
-    std::vector<py::object> texts;
-
-    std::string_view view(py::object text) {
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-      if (!data) throw py::error_already_set();
-      texts.push_back(std::move(text));
-      return {data, static_cast<size_t>(size)};
-    }
-  };
-
-  static std::unique_ptr<HeldMeta> read_meta(py::handle entry) {
-    auto held = std::make_unique<HeldMeta>();
-    held->texts.reserve(4);
-    held->meta.text = held->view(qv::either(qv::get_or_none(entry, keys().text), empty_text()));
-    held->meta.type_line = held->view(qv::either(qv::get_or_none(entry, keys().type_line), empty_text()));
-    py::object keywords = qv::get_or_none(entry, keys().keywords);
-    if (qv::is_truthy(keywords)) {
-      for (py::handle k : keywords) {
-        if (PyUnicode_Check(k.ptr())) held->meta.keywords.push_back(held->view(py::reinterpret_borrow<py::object>(k)));
-      }
-    }
-    return held;
-  }
-
   py::object meta_;
   py::object lookup_local_, lookup_by_name_;
   std::vector<py::object> held_;  // keeps memoised rows alive for the call
   std::deque<Resolved> cards_;    // stable addresses: the core keeps pointers into it
   std::unordered_map<PyObject*, const Resolved*> resolved_;
-  std::unordered_map<std::string, std::unique_ptr<HeldMeta>> metas_;
+  std::unordered_map<std::string, std::unique_ptr<sw::HeldCardMeta>> metas_;
 };
 
 // An opponent profile dictionary read one field at a time, as the rules need
@@ -272,29 +246,6 @@ py::object rating_of(py::handle ratings_cards, py::handle name) {
 
 // ---- opponent profile -------------------------------------------------------
 
-py::object zero_or(const std::optional<double>& v) {
-  return v ? py::object(py::float_(*v)) : py::object(py::int_(0));
-}
-
-py::dict census_dict(const sw::OpponentCensus& c) {
-  py::list bombs;
-  for (const std::string& b : c.bombs) bombs.append(py::str(b));
-  py::dict d;
-  d["cards_observed"] = c.cards_observed;
-  d["unknown_skipped"] = c.unknown_skipped;
-  d["creatures"] = c.creatures;
-  d["fliers"] = c.fliers;
-  d["artifacts"] = c.artifacts;
-  d["equipment"] = c.equipment;
-  d["enchantments"] = c.enchantments;
-  d["removal_seen"] = c.removal_seen;
-  d["bombs"] = bombs;
-  d["avg_cmc"] = zero_or(c.avg_cmc);
-  d["creature_ratio"] = zero_or(c.creature_ratio);
-  d["top_colors"] = py::str(c.top_colors);
-  return d;
-}
-
 py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ratings_cards) {
   std::vector<sw::ObservedCast> casts;
   std::optional<double> bomb_gih_wr;
@@ -311,7 +262,7 @@ py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ra
     }
     casts.push_back(std::move(cast));
   }
-  return census_dict(sw::census_opponent(casts, bomb_gih_wr.value_or(0)));
+  return sw::census_dict(sw::census_opponent(casts, bomb_gih_wr.value_or(0)));
 }
 
 std::string archetype_of(py::object census) {

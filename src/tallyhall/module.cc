@@ -15,6 +15,7 @@
 
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
+#include "common/held_lock.h"
 #include "common/py_values.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
@@ -102,24 +103,10 @@ const RecordKeys& keys() {
   return *k;
 }
 
-// The store's lock, taken the way a Python caller takes it: acquire() lets
-// other threads run while it waits, so no thread ever waits for the lock
-// while it keeps the interpreter from the lock's holder.
-class StoreLock {
+// The store's `_lock`, held for a scope.
+class StoreLock : public qv::HeldLock {
  public:
-  explicit StoreLock(py::handle store) : lock_(store.attr("_lock")) { lock_.attr("acquire")(); }
-  ~StoreLock() {
-    PyObject* r = PyObject_CallMethod(lock_.ptr(), "release", nullptr);
-    if (r)
-      Py_DECREF(r);
-    else
-      PyErr_Clear();
-  }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-  py::object lock_;
+  explicit StoreLock(py::handle store) : qv::HeldLock(store.attr("_lock")) {}
 };
 
 py::list copy_games(py::handle store) {

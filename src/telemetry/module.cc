@@ -1,4 +1,449 @@
-// The extension module service.telemetry.
+// The extension module service.telemetry: the opt-in event collector
+// (`TelemetryCollector`). Events wait in a bounded deque, a flush thread
+// uploads them in signed batches with back-off, what is left at shutdown goes
+// to the pending-events file and comes back at the next start; crash reports
+// go out on short-lived threads of their own. The collector's state is made
+// of ordinary Python objects (a deque, a threading.Lock, attributes), so the
+// host, the bridge and the tests see it as they would a Python class; this
+// file moves events between them and calls the core for the signature, the
+// back-off and the crash report's cuts.
 #include <pybind11/pybind11.h>
 
-PYBIND11_MODULE(telemetry, m) {}
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/atomic_file.h"
+#include "common/backend_address.h"
+#include "common/argument_types.h"
+#include "common/daemon_exit.h"
+#include "common/dict_access.h"
+#include "common/held_lock.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
+#include "common/plain_class.h"
+#include "common/py_http.h"
+#include "common/py_print.h"
+#include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/sibling_import.h"
+#include "common/thread_class.h"
+#include "common/time_text.h"
+#include "telemetry/collector_defaults.h"
+#include "telemetry/crash_report.h"
+#include "telemetry/event_id.h"
+#include "telemetry/retry_backoff.h"
+#include "telemetry/signed_upload.h"
+
+namespace py = pybind11;
+using namespace qv::telemetry;
+
+namespace {
+
+// The module's constants are read at each use: the host and the tests
+// replace them.
+qv::ModuleAttrs g_module;
+
+struct Keys {
+  py::str event_id = qv::interned("event_id"), user_anon_id = qv::interned("user_anon_id"),
+          type = qv::interned("type"), set = qv::interned("set"), timestamp = qv::interned("timestamp"),
+          data = qv::interned("data"), error = qv::interned("error"), message = qv::interned("message"),
+          stack = qv::interned("stack"), version = qv::interned("version"), events = qv::interned("events"),
+          opt_in = qv::interned("telemetry_opt_in");
+};
+
+const Keys& keys() {
+  static const Keys* k = new Keys();
+  return *k;
+}
+
+double unix_now() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// The collector's `_lock`, held for a scope.
+qv::HeldLock collector_lock(py::handle collector) { return qv::HeldLock(collector.attr("_lock")); }
+
+py::str now_iso() {
+  auto now = std::chrono::floor<std::chrono::seconds>(qv::utc_now());
+  return py::str(qv::format_utc(now));
+}
+
+bool is_enabled(py::object self) {
+  return qv::is_truthy(qv::get_or_none(self.attr("config"), keys().opt_in));
+}
+
+// config.get("user_anon_id", "").
+py::object anon_id_of(py::handle config) {
+  if (!PyDict_CheckExact(config.ptr())) return config.attr("get")(keys().user_anon_id, py::str(""));
+  py::object anon_id = qv::dict_lookup(config, keys().user_anon_id);
+  return anon_id ? anon_id : py::str("");
+}
+
+// A TelemetryEvent, its keys in the order they are uploaded and persisted.
+py::dict make_event(py::handle self, py::object type, py::object set_code, py::object data) {
+  const Keys& k = keys();
+  py::dict event;
+  event[k.event_id] = py::str(random_uuid4());
+  event[k.user_anon_id] = anon_id_of(self.attr("config"));
+  event[k.type] = type;
+  event[k.set] = set_code;
+  event[k.timestamp] = g_module.get("_now_iso")();
+  event[k.data] = data;
+  return event;
+}
+
+void init_collector(py::object self, py::object config, py::object save_config_fn) {
+  qv::require_dict(config, "config", "a dict", qv::Subclasses::accepted);
+  self.attr("config") = config;
+  self.attr("save_config") = save_config_fn;
+  py::module_ threading = py::module_::import("threading");
+  py::object lock = threading.attr("Lock")();
+  self.attr("_lock") = lock;
+  py::object deque = py::module_::import("collections").attr("deque");
+  self.attr("_buffer") = deque(py::arg("maxlen") = g_module.get("MAX_BUFFER"));
+  self.attr("_stop") = false;
+  self.attr("_retry_delay") = 0;
+  self.attr("_last_flush_attempt") = 0.0;
+  // stop() waits on these for an upload the flush thread has under way.
+  self.attr("_flush_done") = threading.attr("Condition")(lock);
+  self.attr("_flushing") = 0;
+  // Whether this collector took events from the pending-events file.
+  self.attr("_pending_restored") = false;
+
+  if (!qv::is_truthy(qv::get_or_none(config, keys().user_anon_id))) {
+    config[keys().user_anon_id] = py::str(random_uuid4());
+    self.attr("save_config")(config);
+  }
+  self.attr("_load_pending")();
+}
+
+void set_enabled(py::object self, py::object enabled) {
+  py::object config = self.attr("config");
+  config[keys().opt_in] = py::bool_(qv::is_truthy(enabled));
+  self.attr("save_config")(config);
+}
+
+void record(py::object self, py::object event_type, py::object set_code, py::object data) {
+  qv::require_str(event_type, "event_type", "str", qv::Subclasses::accepted);
+  qv::require_str(set_code, "set_code", "str", qv::Subclasses::accepted);
+  qv::require_dict(data, "data", "a dict", qv::Subclasses::accepted);
+  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  py::dict event = make_event(self, event_type, set_code.attr("upper")(), data);
+  qv::HeldLock lock = collector_lock(self);
+  self.attr("_buffer").attr("append")(event);
+}
+
+// The text of `text`'s characters that `cut` keeps.
+py::str cut_text(py::handle text, TextCut cut) {
+  return qv::steal_or_throw<py::str>(PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(cut.start),
+                                                         static_cast<Py_ssize_t>(cut.start + cut.length)));
+}
+
+size_t char_count(py::handle text) { return static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr())); }
+
+py::object app_version() {
+  try {
+    return qv::import_sibling(g_module.module(), "branding").attr("__version__");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    return py::str("?");
+  }
+}
+
+void record_crash(py::object self, py::object exc_type, py::object exc, py::object tb_text) {
+  qv::require_str(tb_text, "tb_text", "str", qv::Subclasses::accepted);
+  // A crash report carries the user's exception text and traceback: it is
+  // sent only with their consent, like every other event.
+  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  long long sent = qv::py_int_value(py::getattr(self, "_crashes_sent", py::int_(0)));
+  if (sent >= kMaxCrashReports) return;
+  self.attr("_crashes_sent") = sent + 1;
+
+  const Keys& k = keys();
+  py::object name = py::getattr(exc_type, "__name__", py::none());
+  py::str message = py::str(exc);
+  py::dict crash;
+  crash[k.error] = name.is_none() ? py::str(exc_type) : name;
+  crash[k.message] = cut_text(message, crash_message_cut(char_count(message)));
+  crash[k.stack] = cut_text(tb_text, crash_stack_cut(char_count(tb_text)));
+  crash[k.version] = app_version();
+  py::dict event = make_event(self, py::str("crash"), py::str("APP"), crash);
+
+  py::object thread = py::module_::import("threading").attr("Thread");
+  thread(py::arg("target") = self.attr("_post_crash"), py::arg("args") = py::make_tuple(event),
+         py::arg("name") = "crash-report", py::arg("daemon") = true)
+      .attr("start")();
+}
+
+void start(py::object self) {
+  py::object thread = py::module_::import("threading").attr("Thread");
+  thread(py::arg("target") = self.attr("_flush_loop"), py::arg("daemon") = true).attr("start")();
+}
+
+[[noreturn]] void raise_server_status(long status) {
+  PyErr_SetString(PyExc_RuntimeError, ("server returned " + std::to_string(status)).c_str());
+  throw py::error_already_set();
+}
+
+// Reads nothing of the collector: crash-report threads call it beside the flush thread.
+void post_batch(py::object /*self*/, py::object batch) {
+  qv::require_list(batch, "batch", "a list", qv::Subclasses::refused);
+  py::dict document;
+  document[keys().events] = batch;
+  py::object dumps = py::module_::import("json").attr("dumps");
+  py::object body = dumps(document, py::arg("separators") = py::make_tuple(",", ":"));  // compact, ASCII
+  qv::HttpRequest request =
+      signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
+                            static_cast<long long>(unix_now()), qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
+  qv::HttpResponse response;
+  try {
+    response = qv::send_http(request);
+  } catch (py::error_already_set& e) {
+    py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
+    if (!e.matches(http_error)) throw;
+    raise_server_status(qv::py_int_value(e.value().attr("code")));
+  }
+  // Redirects are not followed: the events did not reach the intake.
+  if (response.status >= 300) raise_server_status(response.status);
+}
+
+void post_crash(py::object self, py::object event) {
+  qv::require_dict(event, "evt", "a dict", qv::Subclasses::refused);
+  try {
+    self.attr("_post_batch")(py::list(py::make_tuple(event)));
+    qv::print_line("[telemetry] crash report sent");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    qv::print_line("[telemetry] crash report failed: " + qv::exception_text(e));
+  }
+}
+
+void flush_once(py::object self) {
+  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  long long delay = qv::py_int_value(self.attr("_retry_delay"));
+  double last_attempt = qv::py_float_value(self.attr("_last_flush_attempt"));
+  if (retry_pending(delay, last_attempt, unix_now())) return;
+
+  long long batch_size = g_module.integer("BATCH_SIZE");
+  py::list batch;
+  {
+    qv::HeldLock lock = collector_lock(self);
+    py::object buffer = self.attr("_buffer");
+    py::object take = buffer.attr("popleft");
+    while (static_cast<long long>(py::len(batch)) < batch_size && py::len(buffer) > 0) batch.append(take());
+  }
+  if (py::len(batch) == 0) return;
+  self.attr("_last_flush_attempt") = unix_now();
+
+  try {
+    self.attr("_post_batch")(batch);
+    self.attr("_retry_delay") = 0;
+    return;
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    qv::print_line("[telemetry] post failed: " + qv::exception_text(e));
+  }
+  {
+    // Back at the front, in order; a buffer that filled meanwhile drops its newest.
+    qv::HeldLock lock = collector_lock(self);
+    py::object reversed = py::module_::import("builtins").attr("reversed")(batch);
+    self.attr("_buffer").attr("extendleft")(reversed);
+  }
+  long long current = qv::py_int_value(self.attr("_retry_delay"));
+  self.attr("_retry_delay") = next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
+}
+
+// Counts a flush of the flush thread for stop(), which waits for it to end,
+// so a batch that flush took out of the buffer is either sent or back in the
+// buffer before the buffer is persisted.
+class LoopFlush {
+ public:
+  // Starts one unless the collector is stopping; false then.
+  static bool begin(py::handle self) {
+    qv::HeldLock lock = collector_lock(self);
+    if (qv::is_truthy(self.attr("_stop"))) return false;
+    self.attr("_flushing") = qv::py_int_value(self.attr("_flushing")) + 1;
+    return true;
+  }
+
+  explicit LoopFlush(py::handle self) : self_(py::reinterpret_borrow<py::object>(self)) {}
+  ~LoopFlush() {
+    py::error_scope keep_pending_error;
+    try {
+      qv::HeldLock lock = collector_lock(self_);
+      self_.attr("_flushing") = qv::py_int_value(self_.attr("_flushing")) - 1;
+      self_.attr("_flush_done").attr("notify_all")();
+    } catch (py::error_already_set&) {
+    }
+  }
+  LoopFlush(const LoopFlush&) = delete;
+  LoopFlush& operator=(const LoopFlush&) = delete;
+
+ private:
+  py::object self_;
+};
+
+void flush_loop(py::object self) {
+  qv::DaemonLoop loop;
+  while (LoopFlush::begin(self)) {
+    {
+      LoopFlush flush(self);
+      try {
+        self.attr("_flush_once")();
+      } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_Exception)) throw;
+        qv::print_line("[telemetry] flush failed: " + qv::exception_text(e));
+      }
+    }
+    long long ticks = g_module.integer("FLUSH_INTERVAL_S");
+    for (long long tick = 0; tick < ticks; ++tick) {
+      if (qv::is_truthy(self.attr("_stop"))) return;
+      qv::without_gil([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+      loop.park_if_exiting();
+    }
+    loop.park_if_exiting();
+  }
+}
+
+// Waits, at most one request's time-out, for a flush the flush thread has
+// under way.
+void wait_for_loop_flush(py::handle self) {
+  double deadline = unix_now() + g_module.number("HTTP_TIMEOUT_S");
+  qv::HeldLock lock = collector_lock(self);
+  py::object done = self.attr("_flush_done");
+  while (qv::py_int_value(self.attr("_flushing")) > 0) {
+    double left = deadline - unix_now();
+    if (left <= 0) return;
+    done.attr("wait")(left);
+  }
+}
+
+void stop(py::object self) {
+  {
+    qv::HeldLock lock = collector_lock(self);
+    if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
+    self.attr("_stop") = true;
+  }
+  self.attr("_flush_once")();
+  wait_for_loop_flush(self);
+  self.attr("_save_pending")();
+}
+
+std::string path_bytes(py::handle path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+[[noreturn]] void raise_file_error(const qv::FileError& error) {
+  // The OSError subclass the interpreter raises for this errno, naming the file.
+  errno = error.number;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
+  throw py::error_already_set();
+}
+
+py::object read_json_file(py::handle path) {
+  std::string file = path_bytes(path);
+  std::string bytes;
+  qv::FileError error;
+  std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
+  if (!failure.empty()) raise_file_error(error);
+  return py::module_::import("json").attr("loads")(qv::to_text(bytes));
+}
+
+void load_pending(py::object self) {
+  py::module_ os = py::module_::import("os");
+  py::object path = g_module.get("PERSIST_PATH");
+  if (!qv::is_truthy(os.attr("path").attr("exists")(path))) return;
+  try {
+    py::object document = read_json_file(path);
+    py::object events = document.attr("get")(keys().events);
+    if (!qv::is_truthy(events)) events = py::list();
+    {
+      qv::HeldLock lock = collector_lock(self);
+      self.attr("_buffer").attr("extend")(events);
+    }
+    self.attr("_pending_restored") = true;
+    os.attr("remove")(path);
+    qv::print_line("[telemetry] restored " + std::to_string(py::len(events)) + " pending events");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    qv::print_line("[telemetry] could not restore pending: " + qv::exception_text(e));
+  }
+}
+
+void save_pending(py::object self) {
+  qv::HeldLock lock = collector_lock(self);
+  py::object buffer = self.attr("_buffer");
+  py::object path = g_module.get("PERSIST_PATH");
+  size_t count = py::len(buffer);
+  try {
+    if (count == 0) {
+      // Every restored event went out: a file that could not be deleted at
+      // the restore must not bring them back next run.
+      py::module_ os = py::module_::import("os");
+      if (qv::is_truthy(self.attr("_pending_restored")) && qv::is_truthy(os.attr("path").attr("exists")(path))) {
+        os.attr("remove")(path);
+      }
+      return;
+    }
+    py::dict document;
+    document[keys().events] = qv::list_snapshot(buffer);
+    std::string text = qv::utf8(py::module_::import("json").attr("dumps")(document));
+    std::string file = path_bytes(path);
+    qv::FileError error;
+    std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
+    if (!failure.empty()) raise_file_error(error);
+    // The path as Python prints it, whatever characters its name holds.
+    py::str line("[telemetry] persisted " + std::to_string(count) + " pending events to ");
+    qv::print_line(line + py::str(path));
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    qv::print_line("[telemetry] persist failed: " + qv::exception_text(e));
+  }
+}
+
+}  // namespace
+
+PYBIND11_MODULE(telemetry, m) {
+  g_module.bind(m);
+  qv::install_daemon_exit_handler();
+
+  m.attr("ENDPOINT_URL") = std::string(qv::kBackendBase) + std::string(kEndpointPath);
+  m.attr("_BUNDLED_SECRET") = std::string(kBundledSecret);
+  m.attr("FLUSH_INTERVAL_S") = kFlushIntervalS;
+  m.attr("BATCH_SIZE") = kBatchSize;
+  m.attr("MAX_BUFFER") = kMaxBuffer;
+  m.attr("HTTP_TIMEOUT_S") = kHttpTimeoutS;
+  m.attr("MAX_RETRY_DELAY_S") = kMaxRetryDelayS;
+  py::object config_dir = qv::import_sibling(m, "paths").attr("_user_config_dir")();
+  py::object join = py::module_::import("os").attr("path").attr("join");
+  m.attr("PERSIST_PATH") = join(config_dir, std::string(kPendingFileName));
+
+  {
+    py::options options;  // the text signature below comes first
+    options.disable_function_signatures();
+    m.def("_now_iso", &now_iso, "_now_iso()\n--\n\nThe current UTC time at whole seconds, ending in \"+00:00\".");
+  }
+
+  py::dict ns;
+  ns["__doc__"] = "Collects opted-in events and uploads them in signed batches.";
+  ns["__init__"] = qv::make_method("__init__", "config, save_config_fn", &init_collector, py::arg("self"),
+                                   py::arg("config"), py::arg("save_config_fn"));
+  ns["is_enabled"] = qv::make_method("is_enabled", "", &is_enabled, py::arg("self"));
+  ns["set_enabled"] = qv::make_method("set_enabled", "enabled", &set_enabled, py::arg("self"), py::arg("enabled"));
+  ns["record"] = qv::make_method("record", "event_type, set_code, data", &record, py::arg("self"),
+                                 py::arg("event_type"), py::arg("set_code"), py::arg("data"));
+  ns["record_crash"] = qv::make_method("record_crash", "exc_type, exc, tb_text", &record_crash, py::arg("self"),
+                                       py::arg("exc_type"), py::arg("exc"), py::arg("tb_text"));
+  ns["start"] = qv::make_method("start", "", &start, py::arg("self"));
+  ns["stop"] = qv::make_method("stop", "", &stop, py::arg("self"));
+  ns["_flush_loop"] = qv::make_method("_flush_loop", "", &flush_loop, py::arg("self"));
+  ns["_flush_once"] = qv::make_method("_flush_once", "", &flush_once, py::arg("self"));
+  ns["_post_batch"] = qv::make_method("_post_batch", "batch", &post_batch, py::arg("self"), py::arg("batch"));
+  ns["_post_crash"] = qv::make_method("_post_crash", "evt", &post_crash, py::arg("self"), py::arg("evt"));
+  ns["_load_pending"] = qv::make_method("_load_pending", "", &load_pending, py::arg("self"));
+  ns["_save_pending"] = qv::make_method("_save_pending", "", &save_pending, py::arg("self"));
+  qv::make_plain_class(m, "TelemetryCollector", ns);
+}

@@ -4,6 +4,7 @@ import io
 import math
 import sys
 import threading
+import time
 
 import pytest
 
@@ -107,3 +108,24 @@ def test_thread_class_is_a_real_thread():
     t.join(5)
     assert t.seen == ["x"]
     assert "label" in vars(t)
+
+
+def test_a_held_lock_is_released_after_the_call_and_after_an_error():
+    lock = threading.Lock()
+    assert probe.call_holding(lock, lock.locked) is True
+    assert not lock.locked()
+    with pytest.raises(ValueError):
+        probe.call_holding(lock, lambda: int("x"))
+    assert not lock.locked()
+
+
+def test_waiting_for_a_held_lock_lets_the_holder_run():
+    lock = threading.Lock()
+    lock.acquire()
+    got = []
+    waiter = threading.Thread(target=lambda: got.append(probe.call_holding(lock, lambda: "in")), daemon=True)
+    waiter.start()
+    time.sleep(0.1)      # the holder needs the interpreter while the waiter waits
+    lock.release()
+    waiter.join(5)
+    assert got == ["in"]

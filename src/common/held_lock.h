@@ -1,0 +1,25 @@
+// A Python lock (threading.Lock or RLock) held by C++ code for a scope, the
+// way `with obj._lock:` holds it: acquire() lets other threads run while it
+// waits, so no thread ever waits for the lock while it keeps the interpreter
+// from the lock's holder.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace qv {
+
+class HeldLock {
+ public:
+  // Acquires `lock`; needs the GIL. Errors of acquire() propagate.
+  explicit HeldLock(pybind11::object lock);
+  // Releases it, keeping any Python error already pending; a failing release
+  // is swallowed, as a destructor must not throw.
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  pybind11::object lock_;
+};
+
+}  // namespace qv

@@ -1,0 +1,311 @@
+"""Signed batch uploads against the fake intake: the request, batching,
+failures, back-off, the flush thread and shutdown."""
+import collections
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import pytest
+
+from service import telemetry
+from telemetry_fakes import Answer, buffered_numbers, record_events
+
+BACK_OFF = 61  # seconds to move the last attempt back so that a 60-second back-off has passed
+
+
+def uploaded_numbers(upload):
+    return [e["data"]["n"] for e in upload.events]
+
+
+def test_a_batch_is_posted_signed_with_its_headers_in_order(collector, intake):
+    c = collector()
+    c.record("deck_used", "mkm", {"name": "Æther Vial", "count": 4})
+    before = int(time.time())
+    c._flush_once()
+    (upload,) = intake.wait_for(1)
+    assert upload.path == "/api/telemetry"
+    assert upload.signature_ok
+    ours = [(k, v) for k, v in upload.headers
+            if k in ("Content-Type", "X-QV-Timestamp", "X-QV-Signature", "User-Agent")]
+    assert [k for k, _ in ours] == ["Content-Type", "X-QV-Timestamp", "X-QV-Signature", "User-Agent"]
+    assert upload.header("Content-Type") == "application/json"
+    assert upload.header("User-Agent") == "quorvane-client/0.1"
+    assert before <= int(upload.header("X-QV-Timestamp")) <= time.time()
+    assert len(upload.header("X-QV-Signature")) == 64
+    # Compact, ASCII only, keys in the event's order.
+    body = upload.body.decode("ascii")
+    assert body.startswith('{"events":[{"event_id":"') and ", " not in body and ": " not in body
+    assert '"data":{"name":"\\u00c6ther Vial","count":4}}]}' in body
+    assert list(upload.events[0]) == ["event_id", "user_anon_id", "type", "set", "timestamp", "data"]
+    assert len(c._buffer) == 0 and c._retry_delay == 0
+
+
+@pytest.mark.parametrize("method, value", [("_post_batch", ()), ("_post_batch", None),
+                                           ("_post_crash", collections.OrderedDict()), ("_post_crash", [])])
+def test_the_posts_take_exactly_a_list_and_exactly_a_dict(collector, intake, method, value):
+    with pytest.raises(TypeError):
+        getattr(collector(), method)(value)
+    assert intake.uploads == []
+
+
+def test_a_signature_made_with_another_key_does_not_verify(collector, intake, monkeypatch):
+    monkeypatch.setattr(telemetry, "_BUNDLED_SECRET", "0" * 96)
+    c = collector()
+    record_events(c, 1)
+    c._flush_once()
+    assert not intake.wait_for(1)[0].signature_ok
+
+
+def test_record_never_uploads_and_flushes_send_batches_of_25_in_order(collector, intake):
+    c = collector()
+    record_events(c, 60)
+    assert intake.uploads == []
+    for _ in range(3):
+        c._flush_once()
+    uploads = intake.wait_for(3)
+    assert [uploaded_numbers(u) for u in uploads] == [list(range(0, 25)), list(range(25, 50)),
+                                                      list(range(50, 60))]
+    c._flush_once()
+    assert len(intake.uploads) == 3
+
+
+def test_an_empty_buffer_sends_nothing_and_marks_no_attempt(collector, intake):
+    c = collector()
+    c._flush_once()
+    assert intake.uploads == [] and c._last_flush_attempt == 0.0
+
+
+def test_opted_out_flushes_send_nothing_and_keep_the_buffer(collector, intake):
+    c = collector()
+    record_events(c, 3)
+    c.set_enabled(False)
+    c._flush_once()
+    assert intake.uploads == [] and buffered_numbers(c) == [0, 1, 2]
+
+
+@pytest.mark.parametrize("status", [301, 302, 307, 404, 500, 503])
+def test_every_status_from_300_up_fails_the_upload(collector, intake, capsys, status):
+    intake.answer(status)
+    c = collector()
+    record_events(c, 3)
+    c._flush_once()
+    assert capsys.readouterr().out == f"[telemetry] post failed: server returned {status}\n"
+    assert intake.redirected == []              # a redirect is not followed
+    assert buffered_numbers(c) == [0, 1, 2]
+    assert c._retry_delay == 60
+
+
+def test_no_answer_in_time_fails_and_the_batch_goes_back(collector, intake, capsys, monkeypatch):
+    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 0.3)
+    intake.answer(Answer(200, delay=1.5))
+    c = collector()
+    record_events(c, 2)
+    c._flush_once()
+    assert capsys.readouterr().out.startswith("[telemetry] post failed: ")
+    assert buffered_numbers(c) == [0, 1]
+
+
+def test_no_intake_at_all_fails_with_the_connection_error(collector, capsys, monkeypatch):
+    monkeypatch.setattr(telemetry, "ENDPOINT_URL", "http://127.0.0.1:9/api/telemetry")
+    c = collector()
+    record_events(c, 1)
+    c._flush_once()
+    out = capsys.readouterr().out
+    assert out.startswith("[telemetry] post failed: ") and "server returned" not in out
+    assert buffered_numbers(c) == [0]
+
+
+def test_back_off_grows_to_600_holds_the_batch_and_resets_on_success(collector, intake):
+    c = collector()
+    record_events(c, 30)
+    delays = []
+    for attempt in range(6):
+        intake.answer(500)
+        c._last_flush_attempt -= 601
+        c._flush_once()
+        delays.append(c._retry_delay)
+        c._flush_once()                          # within the back-off: nothing is sent
+        assert len(intake.uploads) == attempt + 1
+    assert delays == [60, 120, 240, 480, 600, 600]
+    # Each attempt sent the same events, in order, each time signed anew.
+    assert all(intake.event_ids(i) == intake.event_ids(0) for i in range(6))
+    assert all(u.signature_ok for u in intake.uploads)
+    assert buffered_numbers(c) == list(range(30))
+    c._last_flush_attempt -= 601
+    c._flush_once()
+    assert c._retry_delay == 0 and buffered_numbers(c) == list(range(25, 30))
+
+
+def test_the_back_off_counts_from_the_start_of_the_failed_attempt(collector, intake):
+    intake.answer(500)
+    c = collector()
+    record_events(c, 1)
+    c._flush_once()
+    started = c._last_flush_attempt
+    for passed, sent in [(30, 1), (59, 1), (BACK_OFF, 2)]:
+        c._last_flush_attempt = started - passed
+        c._flush_once()
+        assert len(intake.uploads) == sent, passed
+
+
+def test_a_failed_batch_goes_back_before_newer_events_and_a_full_buffer_drops_the_newest(collector, intake,
+                                                                                          monkeypatch):
+    monkeypatch.setattr(telemetry, "MAX_BUFFER", 5)
+    monkeypatch.setattr(telemetry, "BATCH_SIZE", 3)
+    c = collector()
+    record_events(c, 5)
+    real_post = c._post_batch
+
+    def post_while_events_arrive(batch):
+        record_events(c, 2, start=100)           # the buffer fills while the request runs
+        intake.answer(500)
+        real_post(batch)
+
+    c._post_batch = post_while_events_arrive
+    c._flush_once()
+    assert buffered_numbers(c) == [0, 1, 2, 3, 4]
+
+
+# ---------------------------------------------------------------------------
+# The flush thread and shutdown
+
+
+def started_flush_thread(c):
+    before = set(threading.enumerate())
+    c.start()
+    (thread,) = [t for t in set(threading.enumerate()) - before if t._target == c._flush_loop]
+    return thread
+
+
+def test_the_flush_thread_flushes_at_once_then_each_interval_and_ends_after_stop(collector, intake):
+    c = collector()
+    record_events(c, 2)
+    thread = started_flush_thread(c)
+    assert thread.daemon
+    intake.wait_for(1)
+    record_events(c, 1, start=2)
+    intake.wait_for(2, timeout=3)
+    assert [uploaded_numbers(u) for u in intake.uploads] == [[0, 1], [2]]
+    c.stop()
+    thread.join(2)
+    assert not thread.is_alive()
+
+
+def test_stop_during_back_off_sends_nothing_and_writes_everything(collector, intake, pending_path):
+    intake.answer(500)
+    c = collector()
+    record_events(c, 30)
+    c._flush_once()
+    c.stop()
+    assert len(intake.uploads) == 1
+    assert [e["data"]["n"] for e in json.loads(pending_path.read_text())["events"]] == list(range(30))
+
+
+def test_stop_sends_one_last_batch_and_persists_the_rest(collector, intake, pending_path, capsys):
+    c = collector()
+    record_events(c, 30)
+    c.stop()
+    assert [uploaded_numbers(u) for u in intake.uploads] == [list(range(25))]
+    assert [e["data"]["n"] for e in json.loads(pending_path.read_text())["events"]] == list(range(25, 30))
+    assert c._stop is True
+
+
+def test_a_second_stop_does_nothing(collector, intake, pending_path, capsys):
+    c = collector()
+    record_events(c, 30)
+    c.stop()
+    capsys.readouterr()
+    record_events(c, 1, start=30)                # kept in memory only
+    c.stop()
+    assert len(intake.uploads) == 1
+    assert capsys.readouterr().out == ""
+    assert len(json.loads(pending_path.read_text())["events"]) == 5
+
+
+def test_stop_removes_a_restored_file_it_could_not_delete_once_its_events_are_sent(collector, intake,
+                                                                                    pending_path, monkeypatch):
+    pending_path.write_text(json.dumps({"events": [{"data": {"n": 7}}]}))
+    real_remove = os.remove
+    monkeypatch.setattr(os, "remove", lambda path: (_ for _ in ()).throw(PermissionError(13, "denied")))
+    c = collector()
+    monkeypatch.setattr(os, "remove", real_remove)
+    assert pending_path.exists() and buffered_numbers(c) == [7]
+    c.stop()                                     # sends the restored event
+    assert uploaded_numbers(intake.uploads[0]) == [7]
+    assert not pending_path.exists()
+    assert len(collector()._buffer) == 0         # nothing is sent twice
+
+
+def test_stop_keeps_an_unreadable_file_it_never_restored(collector, pending_path):
+    pending_path.write_text("not json")
+    collector().stop()
+    assert pending_path.read_text() == "not json"
+
+
+def test_stop_waits_for_the_flush_threads_upload_before_it_persists(collector, intake, pending_path, capsys):
+    intake.answer(Answer(500, delay=1.0))
+    c = collector()
+    record_events(c, 3)
+    thread = started_flush_thread(c)
+    intake.wait_for(1)                           # the flush thread holds the batch
+    assert len(c._buffer) == 0
+    c.stop()
+    assert [e["data"]["n"] for e in json.loads(pending_path.read_text())["events"]] == [0, 1, 2]
+    thread.join(2)
+    assert not thread.is_alive()
+    out = capsys.readouterr().out
+    assert out.index("[telemetry] post failed: server returned 500") < out.index("[telemetry] persisted 3")
+
+
+def test_flush_thread_failures_of_a_cycle_are_printed_and_the_loop_goes_on(collector, intake, capsys):
+    c = collector()
+    calls = []
+
+    def failing_flush():
+        calls.append(1)
+        raise ValueError("broken settings")
+
+    c._flush_once = failing_flush
+    thread = started_flush_thread(c)
+    deadline = time.monotonic() + 5
+    while len(calls) < 2 and time.monotonic() < deadline:
+        time.sleep(0.05)
+    c._stop = True
+    thread.join(2)
+    assert len(calls) >= 2
+    assert "[telemetry] flush failed: broken settings\n" in capsys.readouterr().out
+
+
+def test_a_process_exits_cleanly_while_its_collector_threads_run(tmp_path):
+    # A flush thread between ticks and a crash report waiting on a slow
+    # intake must not crash the interpreter as it finalizes.
+    script = f"""
+import threading, time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from service import telemetry
+
+class Slow(BaseHTTPRequestHandler):
+    def do_POST(self):
+        time.sleep(5)
+    def log_message(self, *args):
+        pass
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+server.daemon_threads = True
+threading.Thread(target=server.serve_forever, daemon=True).start()
+telemetry.ENDPOINT_URL = f"http://127.0.0.1:{{server.server_address[1]}}/api/telemetry"
+telemetry.PERSIST_PATH = {str(tmp_path / "pending.json")!r}
+for _ in range(5):
+    c = telemetry.TelemetryCollector({{"telemetry_opt_in": True}}, lambda cfg: None)
+    c.record("x", "", {{}})
+    c.record_crash(ValueError, ValueError("x"), "tb")
+    c.start()
+time.sleep(0.3)
+print("exiting", flush=True)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.endswith("exiting\n")
