@@ -6,7 +6,6 @@
 // objects.
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <set>
@@ -47,10 +46,8 @@ struct Keys {
   py::str archetype = qv::interned("archetype"), bombs = qv::interned("bombs"), cards = qv::interned("cards"),
           cat_id = qv::interned("cat_id"), cmc = qv::interned("cmc"), colors = qv::interned("colors"),
           cost = qv::interned("cost"), count = qv::interned("count"), gih_wr = qv::interned("gih_wr"),
-          is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"),
-          keywords = qv::interned("keywords"), mana_cost = qv::interned("mana_cost"), name = qv::interned("name"),
-          rarity = qv::interned("rarity"), text = qv::interned("text"), type_line = qv::interned("type_line"),
-          empty = qv::interned("");
+          is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"), name = qv::interned("name"),
+          rarity = qv::interned("rarity"), empty = qv::interned("");
 };
 const Keys& keys() {
   static const auto* k = new Keys();  // lives for the process, as the interned texts do
@@ -308,7 +305,7 @@ std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main)
 
 py::dict plan_dict(const sw::GamePlan& plan) {
   py::dict d;
-  d["role"] = py::str(plan.stance.data(), plan.stance.size());
+  d["role"] = py::str(plan.stance.data(), plan.stance.size());  // the pages read the stance as "role"
   d["line"] = py::str(plan.line.data(), plan.line.size());
   d["play_draw"] = py::str(plan.play_draw.data(), plan.play_draw.size());
   return d;
