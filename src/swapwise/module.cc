@@ -6,6 +6,7 @@
 // objects.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <set>
@@ -176,6 +177,15 @@ class CardLookups {
   std::unordered_map<std::string, std::unique_ptr<sw::HeldCardMeta>> metas_;
 };
 
+// A profile field's key, interned once.
+const py::str& census_key(sw::CensusField f) {
+  static const auto* keys = new std::array<py::str, 8>{  // in the order of CensusField
+      qv::interned("cards_observed"), qv::interned("creatures"), qv::interned("fliers"),
+      qv::interned("artifacts"),      qv::interned("equipment"), qv::interned("enchantments"),
+      qv::interned("avg_cmc"),        qv::interned("creature_ratio")};
+  return (*keys)[static_cast<size_t>(f)];
+}
+
 // An opponent profile dictionary read one field at a time, as the rules need
 // them: a missing field raises KeyError where it is read.
 class PyCensus : public sw::CensusView {
@@ -185,33 +195,20 @@ class PyCensus : public sw::CensusView {
   double number(sw::CensusField f) const override { return qv::py_float_value(value(f)); }
   std::string text(sw::CensusField f) const override { return qv::text_of(value(f)); }
   std::optional<double> find(sw::CensusField f) const override {
-    py::object v = qv::get_or_none(census_, key(f));
+    py::object v = qv::get_or_none(census_, census_key(f));
     if (v.is_none()) return std::nullopt;
     return qv::py_float_value(v);
   }
   std::optional<std::string> first_bomb() const override {
-    py::object bombs = qv::need(census_, "bombs");
+    py::object bombs = qv::need(census_, keys().bombs);
     if (!qv::is_truthy(bombs)) return std::nullopt;
     return qv::text_of(bombs[py::int_(0)]);
   }
 
  private:
-  static const char* key(sw::CensusField f) {
-    switch (f) {
-      case sw::CensusField::kCardsObserved: return "cards_observed";
-      case sw::CensusField::kCreatures: return "creatures";
-      case sw::CensusField::kFliers: return "fliers";
-      case sw::CensusField::kArtifacts: return "artifacts";
-      case sw::CensusField::kEquipment: return "equipment";
-      case sw::CensusField::kEnchantments: return "enchantments";
-      case sw::CensusField::kAvgCmc: return "avg_cmc";
-      case sw::CensusField::kCreatureRatio: return "creature_ratio";
-    }
-    return "";
-  }
   const py::object& value(sw::CensusField f) const {
     auto& slot = values_[static_cast<size_t>(f)];
-    if (!slot) slot = qv::need(census_, key(f));
+    if (!slot) slot = qv::need(census_, census_key(f));
     return *slot;
   }
 
@@ -368,15 +365,15 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
 // and the first two bomb names.
 sw::ShownCards shown_cards(py::handle census) {
   sw::ShownCards shown;
-  auto count_of = [&census](const char* key) -> std::optional<std::string> {
-    py::object v = qv::get_or_none(census, key);
+  auto count_of = [&census](sw::CensusField f) -> std::optional<std::string> {
+    py::object v = qv::get_or_none(census, census_key(f));
     if (!qv::is_truthy(v)) return std::nullopt;
     return qv::text_of(v);
   };
-  shown.equipment = count_of("equipment");
-  shown.artifacts = count_of("artifacts");
-  shown.enchantments = count_of("enchantments");
-  shown.fliers = count_of("fliers");
+  shown.equipment = count_of(sw::CensusField::kEquipment);
+  shown.artifacts = count_of(sw::CensusField::kArtifacts);
+  shown.enchantments = count_of(sw::CensusField::kEnchantments);
+  shown.fliers = count_of(sw::CensusField::kFliers);
   py::object bombs = qv::get_or_none(census, keys().bombs);
   if (qv::is_truthy(bombs)) {
     for (py::handle name : bombs[py::slice(0, 2, 1)]) shown.bombs.push_back(qv::utf8(name));
