@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
 # tests and the demo need, when any is missing. Safe to run again.
-QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl"
+QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl python3-webview gir1.2-webkit2-4.0 xvfb xauth"
 # The Windows cross build and the wine64 that runs its tests (about 30 s to
 # install on a fresh machine, without the recommended desktop libraries).
 QV_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 googletest"
@@ -53,6 +53,8 @@ qv_windows_tools_missing() {
 QV_PYTHON=/usr/bin/python3
 QV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QV_BUILD="$QV_ROOT/build"
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+QV_BUILD_ASAN="$QV_ROOT/build-asan"
 
 qv_build() {
   cmake -S "$QV_ROOT" -B "$QV_BUILD" -DPython_EXECUTABLE="$QV_PYTHON" >/dev/null
@@ -65,4 +67,19 @@ QV_BUILD_WINDOWS="$QV_ROOT/build-mingw"
 qv_build_windows() {
   cmake -S "$QV_ROOT" -B "$QV_BUILD_WINDOWS" -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
   cmake --build "$QV_BUILD_WINDOWS" -j "$(nproc)"
+}
+
+# Builds build/ and build-asan/ side by side: each tree has stretches where
+# one job runs alone (linking), which the other fills.
+qv_build_with_sanitized() {
+  cmake -S "$QV_ROOT" -B "$QV_BUILD" -DPython_EXECUTABLE="$QV_PYTHON" >/dev/null
+  cmake -S "$QV_ROOT" -B "$QV_BUILD_ASAN" -DPython_EXECUTABLE="$QV_PYTHON" -DQV_SANITIZE=ON >/dev/null
+  cmake --build "$QV_BUILD" -j "$(nproc)" &
+  local plain=$!
+  cmake --build "$QV_BUILD_ASAN" -j "$(nproc)" &
+  local sanitized=$!
+  local status=0
+  wait "$plain" || status=$?
+  wait "$sanitized" || status=$?
+  return "$status"
 }

@@ -11,6 +11,10 @@ define any of:
     simulate(host, seconds) play the simulated game client (one section only)
     on_event(host, event)   see every event the dispatcher takes off the queue
     finish(host)            print what the pages would show at the end
+    show(host, play, linger) with --window: open the overlay window, run
+                            play() (simulate and finish) behind it, close it
+                            `linger` seconds later; False when there is no
+                            display (one section only)
 """
 import argparse
 import importlib
@@ -92,6 +96,8 @@ def main(argv=None):
     parser = argparse.ArgumentParser(prog="service.main", description=__doc__.splitlines()[0])
     parser.add_argument("--demo", action="store_true", help="run a simulated game client")
     parser.add_argument("--seconds", type=float, default=4.0, help="length of the simulation")
+    parser.add_argument("--window", action="store_true", help="open the overlay window (needs a display)")
+    parser.add_argument("--linger", type=float, default=10.0, help="seconds the window stays open after the demo")
     args = parser.parse_args(argv)
     if not args.demo:
         parser.print_help()
@@ -99,8 +105,17 @@ def main(argv=None):
     with tempfile.TemporaryDirectory(prefix="quorvane-demo-") as root:
         host = DemoHost(root)
         host.start()
-        host.simulate(args.seconds)
-        host.finish()
+
+        def play():
+            host.simulate(args.seconds)
+            host.finish()
+
+        shown = False
+        if args.window:
+            viewer = next((s for s in host.sections if hasattr(s, "show")), None)
+            shown = viewer is not None and viewer.show(host, play, args.linger)
+        if not shown:
+            play()
     return 0
 
 

@@ -1,4 +1,722 @@
-// The extension module service.auth.
+// The extension module service.auth: the sign-in manager `AuthManager`, a
+// plain Python class whose methods are written here. Its state lives in the
+// instance's attributes (a threading.Lock, threading.Events, the flow fields,
+// the cached profile); its threads are daemon threading.Threads running the
+// loops below. The lock is never held across a request, the browser, a join,
+// a wait or a listener call; waits are Event waits with the GIL released.
+//
+// Each started device flow has a number (`_flow_generation`), raised under
+// the lock whenever a flow starts, is replaced, is cancelled or is ended by a
+// sign-out. A poller acts on an answer only while its number is still the
+// current one, so a poller left over from an earlier flow can never store a
+// token or change the state.
 #include <pybind11/pybind11.h>
 
-PYBIND11_MODULE(auth, m) {}
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "auth/device_flow.h"
+#include "common/argument_types.h"
+#include "common/backend_address.h"
+#include "common/daemon_exit.h"
+#include "common/dict_access.h"
+#include "common/event_wait.h"
+#include "common/held_lock.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
+#include "common/plain_class.h"
+#include "common/py_http.h"
+#include "common/py_print.h"
+#include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/thread_class.h"
+#include "common/time_text.h"
+
+namespace py = pybind11;
+using namespace qv::auth;
+
+namespace {
+
+// The module's constants, read at each use so that the host and tests can
+// replace them.
+qv::ModuleAttrs g_attrs;
+
+void require_text(py::handle value, const char* subject) {
+  qv::require_str(value, subject, "str", qv::Subclasses::accepted);
+}
+
+void require_dict(py::handle value, const char* subject) {
+  qv::require_dict(value, subject, "dict", qv::Subclasses::accepted);
+}
+
+bool truthy(py::handle value) { return qv::is_truthy(value); }
+
+// mapping.get(key, "")
+py::object get_or_empty(py::handle mapping, const char* key) { return qv::get_or(mapping, key, py::str("")); }
+
+bool is_exception(const py::error_already_set& e) { return e.matches(PyExc_Exception); }
+
+// str(e) for a message; an error that cannot be shown still leaves a text.
+py::str error_text(const py::error_already_set& e) {
+  try {
+    return py::str(e.value());
+  } catch (py::error_already_set&) {
+    return py::str("<unprintable error>");
+  }
+}
+
+// "{prefix}{e}" printed as one flushed line.
+void print_failure(const char* prefix, const py::error_already_set& e) {
+  qv::print_line(py::str(prefix) + error_text(e));
+}
+
+double now_s() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+py::str time_text_now() { return qv::to_text(qv::format_utc(qv::utc_now())); }
+
+py::object lock_of(py::handle self) { return self.attr("_lock"); }
+
+// ---------------------------------------------------------------- flow number
+
+long long flow_generation(py::handle self) { return self.attr("_flow_generation").cast<long long>(); }
+
+// Ends the current flow's right to act. Lock held.
+long long next_flow_generation(py::handle self) {
+  long long next = flow_generation(self) + 1;
+  self.attr("_flow_generation") = next;
+  return next;
+}
+
+// What a poller owns: its stop signal and the number of its flow.
+struct FlowTicket {
+  py::object stop;
+  long long generation = 0;
+};
+
+bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generation(self) == ticket.generation; }
+
+// ---------------------------------------------------------------- status views
+
+py::dict signed_out() {
+  py::dict status;
+  status["signed_in"] = false;
+  return status;
+}
+
+py::dict device_flow_status(py::object self) {
+  qv::HeldLock hold(lock_of(self));
+  py::dict status;
+  status["state"] = self.attr("_flow_state");
+  status["user_code"] = self.attr("_flow_user_code");
+  status["verification_uri"] = self.attr("_flow_verification_uri");
+  double left = whole_seconds_left(qv::py_float_value(self.attr("_flow_deadline")), now_s());
+  status["expires_in"] = qv::steal_or_throw(PyLong_FromDouble(left));
+  status["error"] = self.attr("_flow_error");
+  return status;
+}
+
+py::dict signed_in_status(py::object self) {
+  qv::HeldLock hold(lock_of(self));
+  py::object profile = self.attr("_profile");
+  if (!truthy(profile) || !truthy(qv::get_or_none(self.attr("config"), "auth_token"))) return signed_out();
+  py::dict status;
+  status["signed_in"] = true;
+  status["email"] = get_or_empty(profile, "email");
+  status["validated_at"] = qv::get_or_none(profile, "validated_at");
+  status["stale"] = truthy(qv::get_or(profile, "stale", py::bool_(false)));
+  return status;
+}
+
+py::dict profile(py::object email, py::object validated_at, bool stale) {
+  py::dict p;
+  p["email"] = std::move(email);
+  p["validated_at"] = std::move(validated_at);
+  p["stale"] = stale;
+  return p;
+}
+
+py::object get_token(py::object self) {
+  qv::HeldLock hold(lock_of(self));
+  py::object token = get_or_empty(self.attr("config"), "auth_token");
+  if (!truthy(token)) return py::str("");
+  require_text(token, "the stored token");
+  return token;
+}
+
+// ---------------------------------------------------------------- listeners
+
+void emit(py::object self, py::object event, py::object payload) {
+  require_text(event, "event");
+  require_dict(payload, "payload");
+  // A copy, held while the listeners run: one may register another.
+  py::list listeners = qv::list_snapshot(self.attr("_listeners"));
+  for (py::handle fn : listeners) {
+    try {
+      fn(event, payload);
+    } catch (py::error_already_set& e) {
+      if (!is_exception(e)) throw;
+      try {
+        qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, e.value()));
+      } catch (py::error_already_set&) {
+        // a listener whose text form fails still lets the others run
+      }
+    }
+  }
+}
+
+void emit_flow_update(py::object self) {
+  self.attr("_emit")("auth-flow-update", self.attr("device_flow_status")());
+}
+
+// ---------------------------------------------------------------- backend requests
+
+py::object http_call(py::object, py::object req) {
+  qv::HttpRequest request;
+  request.url = qv::text_of(req.attr("full_url"));
+  request.method = qv::text_of(req.attr("get_method")());
+  for (py::handle item : req.attr("header_items")()) {
+    py::object pair = py::reinterpret_borrow<py::object>(item);  // (name, value), as header_items() gives
+    request.headers.emplace_back(qv::text_of(pair[py::int_(0)]), qv::text_of(pair[py::int_(1)]));
+  }
+  py::object data = req.attr("data");
+  if (!data.is_none()) request.body = std::string(py::bytes(data));
+  request.timeout_s = g_attrs.number("HTTP_TIMEOUT_S");
+
+  qv::HttpResponse response = qv::send_http(request);
+
+  py::object answer;
+  try {
+    py::object text = py::bytes(response.body).attr("decode")("utf-8");
+    answer = py::module_::import("json").attr("loads")(text);
+  } catch (py::error_already_set& e) {
+    if (!is_exception(e)) throw;
+    std::string message = "non-JSON response: " + error_text(e).cast<std::string>();
+    py::raise_from(e, PyExc_RuntimeError, message.c_str());
+    throw py::error_already_set();
+  }
+  if (answer.is_none() || PyDict_Check(answer.ptr())) return answer;
+  const char* kind = PyList_Check(answer.ptr())     ? "array"
+                     : PyUnicode_Check(answer.ptr()) ? "string"
+                     : PyBool_Check(answer.ptr())    ? "boolean"
+                                                     : "number";
+  std::string expected = std::string("expected a JSON object, got ") + kind;
+  PyErr_SetString(PyExc_TypeError, expected.c_str());
+  py::error_already_set cause;
+  py::raise_from(cause, PyExc_RuntimeError, ("non-JSON response: " + expected).c_str());
+  throw py::error_already_set();
+}
+
+py::object urllib_request(py::object url, py::object data, py::dict headers, const char* method) {
+  py::object request = py::module_::import("urllib.request").attr("Request");
+  return request(url, py::arg("data") = data, py::arg("headers") = headers, py::arg("method") = method);
+}
+
+py::object http_post(py::object self, py::object path, py::object fields) {
+  require_text(path, "path");
+  require_dict(fields, "fields");
+  py::object body = py::module_::import("json").attr("dumps")(fields).attr("encode")("utf-8");
+  py::dict headers;
+  headers["Accept"] = "application/json";
+  headers["Content-Type"] = "application/json";
+  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST"));
+}
+
+py::object http_get(py::object self, py::object path, py::object token) {
+  require_text(path, "path");
+  require_text(token, "token");
+  py::dict headers;
+  headers["Accept"] = "application/json";
+  if (truthy(token)) headers["Authorization"] = py::str("Bearer ") + token;
+  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET"));
+}
+
+// ---------------------------------------------------------------- storing and ending a sign-in
+
+// Stores a sign-in under the lock. With a ticket, only while that poller's
+// flow is current, and the flow is marked approved in the same hold. Returns
+// whether it stored. A failing save function passes its error on, with the
+// three keys already set in memory.
+bool store_sign_in(py::object self, py::object token, py::object email, const FlowTicket* ticket) {
+  require_text(token, "token");
+  require_text(email, "email");
+  py::str stamp = time_text_now();
+  qv::HeldLock hold(lock_of(self));
+  if (ticket && !is_current(self, *ticket)) return false;
+  py::object config = self.attr("config");
+  config["auth_token"] = token;
+  config["auth_email"] = email;
+  config["auth_validated_at"] = stamp;
+  self.attr("save_config")(config);
+  self.attr("_profile") = profile(email, stamp, false);
+  if (ticket) {
+    self.attr("_flow_state") = "approved";
+    self.attr("_flow_user_code") = "";
+    self.attr("_flow_device_code") = "";
+    self.attr("_flow_verification_uri") = "";
+  }
+  return true;
+}
+
+void save_token(py::object self, py::object token, py::object email) { store_sign_in(self, token, email, nullptr); }
+
+bool token_unchanged(py::handle self, py::handle sent) {
+  return qv::get_or_none(self.attr("config"), "auth_token").equal(sent);
+}
+
+// Signs out: stops a flow under way, removes the sign-in from the settings,
+// saves, forgets the profile and tells the listeners. With `sent_token`, only
+// while the stored token is still that one; otherwise nothing changes and the
+// current status is returned.
+py::object sign_out(py::object self, py::handle sent_token) {
+  bool still_signed_in = true;
+  {
+    qv::HeldLock hold(lock_of(self));
+    still_signed_in = !sent_token || token_unchanged(self, sent_token);
+    if (still_signed_in) next_flow_generation(self);
+  }
+  if (!still_signed_in) return self.attr("signed_in_status")();
+  self.attr("_stop_flow_thread")();
+  {
+    qv::HeldLock hold(lock_of(self));
+    still_signed_in = !sent_token || token_unchanged(self, sent_token);
+    if (still_signed_in) {
+      py::object config = self.attr("config");
+      for (const char* key : {"auth_token", "auth_email", "auth_validated_at"}) config.attr("pop")(key, py::none());
+      self.attr("save_config")(config);
+      self.attr("_profile") = py::none();
+      self.attr("_flow_state") = "idle";
+      next_flow_generation(self);
+    }
+  }
+  if (!still_signed_in) return self.attr("signed_in_status")();
+  self.attr("_emit")("auth-changed", signed_out());
+  py::dict ok;
+  ok["ok"] = true;
+  return ok;
+}
+
+py::object logout(py::object self) { return sign_out(self, py::handle()); }
+
+bool is_unauthorized(const py::error_already_set& e) {
+  py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
+  if (!PyObject_IsInstance(e.value().ptr(), http_error.ptr())) return false;
+  return py::getattr(e.value(), "code", py::none()).equal(py::int_(401));
+}
+
+py::object refresh_me(py::object self) {
+  py::object token = get_or_empty(self.attr("config"), "auth_token");
+  if (!truthy(token)) return signed_out();
+  py::object answer;
+  try {
+    answer = self.attr("_http_get")("/me", token);
+  } catch (py::error_already_set& e) {
+    if (!is_exception(e)) throw;
+    if (is_unauthorized(e)) return sign_out(self, token);
+    return self.attr("signed_in_status")();
+  }
+  // An answer that is not an object (the JSON null) is a failed request too.
+  if (!PyDict_Check(answer.ptr())) return self.attr("signed_in_status")();
+  py::str stamp = time_text_now();
+  py::object email = get_or_empty(answer, "email");
+  bool applied = false;
+  {
+    qv::HeldLock hold(lock_of(self));
+    applied = token_unchanged(self, token);  // a sign-out or a new sign-in came first otherwise
+    if (applied) {
+      self.attr("_profile") = profile(email, stamp, false);
+      py::object config = self.attr("config");
+      config["auth_email"] = email;
+      config["auth_validated_at"] = stamp;
+      self.attr("save_config")(config);
+    }
+  }
+  if (applied) self.attr("_emit")("auth-changed", self.attr("signed_in_status")());
+  return self.attr("signed_in_status")();
+}
+
+// ---------------------------------------------------------------- the poller
+
+void stop_flow_thread(py::object self) {
+  self.attr("_flow_stop").attr("set")();
+  py::object thread = self.attr("_flow_thread");
+  py::object threading = py::module_::import("threading");
+  // A listener on the poller's own thread may start or cancel a flow: the
+  // poller cannot wait for itself, and ends by its stop signal.
+  if (!thread.is_none() && truthy(thread.attr("is_alive")()) && !thread.is(threading.attr("current_thread")())) {
+    thread.attr("join")(g_attrs.get("_FLOW_JOIN_TIMEOUT_S"));
+  }
+  self.attr("_flow_thread") = py::none();
+}
+
+// Sets a final state when the flow is still the poller's own, then tells the
+// listeners. Returns nothing; the poller ends after it either way.
+void end_flow(py::object self, const FlowTicket& ticket, const char* state, py::object error = py::object()) {
+  {
+    qv::HeldLock hold(lock_of(self));
+    if (!is_current(self, ticket)) return;
+    self.attr("_flow_state") = state;
+    if (error) self.attr("_flow_error") = error;
+  }
+  emit_flow_update(self);
+}
+
+// The poll interval a status answer asks for, or nullopt.
+std::optional<double> asked_interval(py::handle value) {
+  if (!PyLong_Check(value.ptr()) && !PyFloat_Check(value.ptr())) return std::nullopt;
+  double asked = PyFloat_Check(value.ptr()) ? PyFloat_AS_DOUBLE(value.ptr()) : PyLong_AsDouble(value.ptr());
+  if (asked == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();  // an integer too large for any wait
+    return std::nullopt;
+  }
+  return status_poll_interval(asked);
+}
+
+FlowAnswer answer_status(py::handle answer) {
+  py::object status = qv::get_or(answer, "status", py::str("pending"));
+  if (!PyUnicode_Check(status.ptr())) return FlowAnswer::kPending;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(status.ptr(), &size);
+  if (!data) {
+    PyErr_Clear();  // lone surrogates: no status the backend knows
+    return FlowAnswer::kPending;
+  }
+  return read_flow_answer({data, static_cast<size_t>(size)});
+}
+
+void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) {
+  for (;;) {
+    if (truthy(ticket.stop.attr("is_set")())) return;
+    py::object deadline, code, interval;
+    {
+      qv::HeldLock hold(lock_of(self));
+      if (!is_current(self, ticket)) return;
+      deadline = self.attr("_flow_deadline");
+      code = self.attr("_flow_device_code");
+      interval = self.attr("_flow_interval");
+    }
+    if (!truthy(code) || now_s() > qv::py_float_value(deadline)) {
+      {
+        qv::HeldLock hold(lock_of(self));
+        if (!is_current(self, ticket)) return;
+        if (py::str("pending").equal(self.attr("_flow_state"))) self.attr("_flow_state") = "expired";
+      }
+      emit_flow_update(self);
+      return;
+    }
+    double wait_s = qv::py_float_value(interval);
+    py::dict body;
+    body["device_code"] = code;
+    py::object answer;
+    try {
+      answer = self.attr("_http_post")("/device/status", body);
+    } catch (py::error_already_set& e) {
+      if (!is_exception(e)) throw;
+      qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
+      continue;
+    }
+    if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the status answer", "a JSON object", answer);
+
+    switch (answer_status(answer)) {
+      case FlowAnswer::kApproved: {
+        py::object token = get_or_empty(answer, "token");
+        py::object email = get_or_empty(answer, "email");
+        if (email.is_none()) email = py::str("");
+        if (!truthy(token)) return end_flow(self, ticket, "error", py::str("server returned no token"));
+        if (!store_sign_in(self, token, email, &ticket)) return;
+        emit_flow_update(self);
+        self.attr("_emit")("auth-changed", self.attr("signed_in_status")());
+        return;
+      }
+      case FlowAnswer::kDenied:
+        return end_flow(self, ticket, "denied");
+      case FlowAnswer::kExpired:
+        return end_flow(self, ticket, "expired");
+      case FlowAnswer::kPending:
+        break;
+    }
+    if (std::optional<double> asked = asked_interval(qv::get_or_none(answer, "interval"))) {
+      qv::HeldLock hold(lock_of(self));
+      if (!is_current(self, ticket)) return;
+      self.attr("_flow_interval") = qv::steal_or_throw(PyLong_FromDouble(*asked));
+      wait_s = *asked;
+    }
+    qv::wait_for_event(ticket.stop, wait_s, loop);
+  }
+}
+
+// The poller's thread body. An unexpected error (a bad answer, a failing save
+// function) ends its flow as "error" with the error's text, so a flow is
+// never left pending with no poller behind it.
+void run_flow(py::object self, const FlowTicket& ticket) {
+  qv::DaemonLoop loop;
+  try {
+    poll_flow(self, ticket, loop);
+  } catch (py::error_already_set& e) {
+    if (!is_exception(e)) throw;
+    end_flow(self, ticket, "error", error_text(e));
+  }
+}
+
+void flow_loop(py::object self) {
+  FlowTicket ticket;
+  ticket.stop = self.attr("_flow_stop");
+  {
+    qv::HeldLock hold(lock_of(self));
+    ticket.generation = flow_generation(self);
+  }
+  run_flow(self, ticket);
+}
+
+py::object start_poller(py::object self, long long generation) {
+  py::object threading = py::module_::import("threading");
+  FlowTicket ticket{threading.attr("Event")(), generation};
+  self.attr("_flow_stop") = ticket.stop;
+  py::cpp_function body([self, ticket]() { run_flow(self, ticket); }, py::name("_flow_loop"));
+  py::object thread = threading.attr("Thread")(py::arg("target") = body, py::arg("name") = "auth-device-flow",
+                                               py::arg("daemon") = true);
+  self.attr("_flow_thread") = thread;
+  thread.attr("start")();
+  return thread;
+}
+
+// ---------------------------------------------------------------- starting and cancelling a flow
+
+void open_in_browser(py::handle address) {
+  std::string reason = "not an https address";
+  if (PyUnicode_Check(address.ptr())) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(address.ptr(), &size);
+    if (data) {
+      reason = std::string(browser_refusal({data, static_cast<size_t>(size)}));
+    } else {
+      PyErr_Clear();
+      reason = "the address holds a character that cannot be sent";
+    }
+  }
+  if (!reason.empty()) {
+    qv::print_line(py::str("[auth] open_browser failed: {}: {!r}").format(reason, address));
+    return;
+  }
+  try {
+    py::module_::import("webbrowser").attr("open")(address);
+  } catch (py::error_already_set& e) {
+    if (!is_exception(e)) throw;
+    print_failure("[auth] open_browser failed: ", e);
+  }
+}
+
+// int(value), or the default when value is false (absent, null, 0, "").
+py::int_ whole_seconds(py::object value, const char* default_name) {
+  return qv::py_int(truthy(value) ? value : g_attrs.get(default_name));
+}
+
+py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
+  require_text(device_name, "device_name");
+  {
+    qv::HeldLock hold(lock_of(self));
+    next_flow_generation(self);  // the old poller may answer no more
+  }
+  self.attr("_stop_flow_thread")();
+
+  py::object answer;
+  try {
+    py::dict body;
+    body["device_name"] = device_name;
+    answer = self.attr("_http_post")("/device/init", body);
+    if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
+  } catch (py::error_already_set& e) {
+    if (!is_exception(e)) throw;
+    py::str error = py::str("network: ") + error_text(e);
+    {
+      qv::HeldLock hold(lock_of(self));
+      self.attr("_flow_state") = "error";
+      self.attr("_flow_error") = error;
+    }
+    emit_flow_update(self);
+    return self.attr("device_flow_status")();
+  }
+
+  // The answer's values are read before the lock: int() may run any code.
+  py::object code = qv::get_or_none(answer, "device_code"), user_code = qv::get_or_none(answer, "user_code"),
+             address = qv::get_or_none(answer, "verification_uri");
+  std::optional<py::object> interval, deadline;
+  std::exception_ptr unreadable;
+  try {
+    py::int_ asked = whole_seconds(qv::get_or_none(answer, "interval"), "DEFAULT_POLL_INTERVAL_S");
+    interval = asked < py::int_(1) ? py::int_(1) : asked;
+    deadline = py::float_(now_s()) + whole_seconds(qv::get_or_none(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
+  } catch (py::error_already_set&) {
+    unreadable = std::current_exception();
+  }
+  long long generation = 0;
+  {
+    qv::HeldLock hold(lock_of(self));
+    self.attr("_flow_device_code") = code;
+    self.attr("_flow_user_code") = user_code;
+    self.attr("_flow_verification_uri") = address;
+    if (interval) self.attr("_flow_interval") = *interval;
+    if (!unreadable) {
+      self.attr("_flow_deadline") = *deadline;
+      self.attr("_flow_state") = "pending";
+      self.attr("_flow_error") = "";
+      generation = next_flow_generation(self);
+    }
+  }
+  if (unreadable) std::rethrow_exception(unreadable);
+
+  if (truthy(open_browser) && truthy(address)) open_in_browser(address);
+  try {
+    start_poller(self, generation);
+  } catch (py::error_already_set& e) {
+    // No thread to poll (the system refused one): the flow ends here rather
+    // than staying pending with no one behind it.
+    if (!is_exception(e)) throw;
+    self.attr("_flow_thread") = py::none();
+    end_flow(self, FlowTicket{py::none(), generation}, "error", error_text(e));
+    return self.attr("device_flow_status")();
+  }
+  emit_flow_update(self);
+  return self.attr("device_flow_status")();
+}
+
+py::object cancel_device_flow(py::object self) {
+  py::object code;
+  {
+    qv::HeldLock hold(lock_of(self));
+    code = self.attr("_flow_device_code");
+    next_flow_generation(self);  // from here on the poller may not sign in
+  }
+  if (truthy(code)) {
+    try {
+      py::dict body;
+      body["device_code"] = code;
+      self.attr("_http_post")("/device/cancel", body);
+    } catch (py::error_already_set& e) {
+      if (!is_exception(e)) throw;  // cancelled locally all the same
+    }
+  }
+  self.attr("_stop_flow_thread")();
+  {
+    qv::HeldLock hold(lock_of(self));
+    self.attr("_flow_state") = "idle";
+    self.attr("_flow_user_code") = "";
+    self.attr("_flow_verification_uri") = "";
+    self.attr("_flow_device_code") = "";
+    self.attr("_flow_deadline") = 0.0;
+    self.attr("_flow_error") = "";
+    next_flow_generation(self);
+  }
+  emit_flow_update(self);
+  return self.attr("device_flow_status")();
+}
+
+// ---------------------------------------------------------------- account refresh thread
+
+void me_loop(py::object self) {
+  qv::DaemonLoop loop;
+  qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"), loop);
+  while (!truthy(self.attr("_me_stop").attr("is_set")())) {
+    try {
+      self.attr("refresh_me")();
+    } catch (py::error_already_set& e) {
+      if (!is_exception(e)) throw;
+      print_failure("[auth] me refresh failed: ", e);
+    }
+    qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
+  }
+}
+
+void start(py::object self) {
+  if (!self.attr("_me_thread").is_none()) return;
+  py::object thread = py::module_::import("threading")
+                          .attr("Thread")(py::arg("target") = self.attr("_me_loop"),
+                                          py::arg("name") = "auth-me-refresh", py::arg("daemon") = true);
+  self.attr("_me_thread") = thread;
+  thread.attr("start")();
+}
+
+void stop(py::object self) {
+  self.attr("_me_stop").attr("set")();
+  self.attr("_flow_stop").attr("set")();
+}
+
+// ---------------------------------------------------------------- construction
+
+void init_manager(py::object self, py::object config, py::object save_config_fn) {
+  require_dict(config, "config");
+  py::object threading = py::module_::import("threading");
+  self.attr("config") = config;
+  self.attr("save_config") = save_config_fn;
+  self.attr("_lock") = threading.attr("Lock")();
+  self.attr("_flow_device_code") = "";
+  self.attr("_flow_user_code") = "";
+  self.attr("_flow_verification_uri") = "";
+  self.attr("_flow_interval") = g_attrs.get("DEFAULT_POLL_INTERVAL_S");
+  self.attr("_flow_deadline") = 0.0;
+  self.attr("_flow_thread") = py::none();
+  self.attr("_flow_stop") = threading.attr("Event")();
+  self.attr("_flow_state") = "idle";
+  self.attr("_flow_error") = "";
+  self.attr("_listeners") = py::list();
+  py::object stored = py::none();
+  if (truthy(qv::get_or_none(config, "auth_token"))) {
+    stored = profile(qv::get_or_none(config, "auth_email"), qv::get_or_none(config, "auth_validated_at"), true);
+  }
+  self.attr("_profile") = stored;
+  self.attr("_me_stop") = threading.attr("Event")();
+  self.attr("_me_thread") = py::none();
+  self.attr("_flow_generation") = 0;
+}
+
+void add_listener(py::object self, py::object fn) { self.attr("_listeners").attr("append")(fn); }
+
+}  // namespace
+
+PYBIND11_MODULE(auth, m) {
+  g_attrs.bind(m);
+  qv::install_daemon_exit_handler();
+
+  m.attr("AUTH_API_BASE") = std::string(qv::kBackendBase) + "/api/auth";
+  m.attr("DEFAULT_POLL_INTERVAL_S") = kDefaultPollIntervalS;
+  m.attr("DEFAULT_FLOW_TIMEOUT_S") = kDefaultFlowTimeoutS;
+  m.attr("HTTP_TIMEOUT_S") = static_cast<long long>(kHttpTimeoutS);
+  m.attr("ME_REFRESH_INTERVAL_S") = kMeRefreshIntervalS;
+  m.attr("_ME_FIRST_WAIT_S") = static_cast<long long>(kMeFirstWaitS);
+  m.attr("_FLOW_JOIN_TIMEOUT_S") = static_cast<long long>(kFlowJoinTimeoutS);
+
+  using qv::make_method;
+  py::dict ns;
+  ns["__doc__"] =
+      "Signs the companion in with a device code, keeps the token in the host's settings, "
+      "refreshes the account daily and tells its listeners of every change.";
+  ns["__init__"] = make_method("__init__", "config, save_config_fn", &init_manager, py::arg("self"),
+                               py::arg("config"), py::arg("save_config_fn"));
+  ns["add_listener"] = make_method("add_listener", "fn", &add_listener, py::arg("self"), py::arg("fn"));
+  ns["device_flow_status"] = make_method("device_flow_status", "", &device_flow_status, py::arg("self"));
+  ns["start_device_flow"] =
+      make_method("start_device_flow", "device_name='', open_browser=True", &start_device_flow, py::arg("self"),
+                  py::arg("device_name") = "", py::arg("open_browser") = true);
+  ns["cancel_device_flow"] = make_method("cancel_device_flow", "", &cancel_device_flow, py::arg("self"));
+  ns["start"] = make_method("start", "", &start, py::arg("self"));
+  ns["stop"] = make_method("stop", "", &stop, py::arg("self"));
+  ns["get_token"] = make_method("get_token", "", &get_token, py::arg("self"));
+  ns["signed_in_status"] = make_method("signed_in_status", "", &signed_in_status, py::arg("self"));
+  ns["logout"] = make_method("logout", "", &logout, py::arg("self"));
+  ns["refresh_me"] = make_method("refresh_me", "", &refresh_me, py::arg("self"));
+  ns["_me_loop"] = make_method("_me_loop", "", &me_loop, py::arg("self"));
+  ns["_flow_loop"] = make_method("_flow_loop", "", &flow_loop, py::arg("self"));
+  ns["_save_token"] =
+      make_method("_save_token", "token, email", &save_token, py::arg("self"), py::arg("token"), py::arg("email"));
+  ns["_stop_flow_thread"] = make_method("_stop_flow_thread", "", &stop_flow_thread, py::arg("self"));
+  ns["_emit"] = make_method("_emit", "event, payload", &emit, py::arg("self"), py::arg("event"), py::arg("payload"));
+  ns["_http_post"] =
+      make_method("_http_post", "path, fields", &http_post, py::arg("self"), py::arg("path"), py::arg("fields"));
+  ns["_http_get"] = make_method("_http_get", "path, token=''", &http_get, py::arg("self"), py::arg("path"),
+                                py::arg("token") = "");
+  ns["_http_call"] = make_method("_http_call", "req", &http_call, py::arg("self"), py::arg("req"));
+  qv::make_plain_class(m, "AuthManager", ns);
+}

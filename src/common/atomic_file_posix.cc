@@ -1,13 +1,36 @@
-// POSIX: open, write, fsync and rename.
+// POSIX: open, write, fsync, rename, and a flush of the directory.
 #include "common/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 namespace qv {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the directory entry a rename changed. Returns "" on success and
+// where the directory cannot be flushed at all.
+std::string flush_directory(const std::string& path, FileError* error) {
+  const std::string dir = directory_of(path);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";  // a directory we may write but not read: the file is in place all the same
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err == 0 || err == EINVAL || err == ENOTSUP) return "";
+  return file_failure("cannot flush", dir, err, error);
+}
+
+}  // namespace
 
 std::string write_file_atomically(const std::string& path, std::string_view content, FileError* error) {
   const std::string tmp = path + ".tmp";
@@ -39,13 +62,23 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
     ::unlink(tmp.c_str());
     return failure("cannot replace", path, err);
   }
-  return "";
+  return flush_directory(path, error);
 }
 
 std::string read_whole_file(const std::string& path, std::string& out, FileError* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file_failure("cannot open", path, errno, error);
   out.clear();
+  // Looked at before it is opened: opening a pipe for reading waits for a writer.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return file_failure("cannot open", path, errno, error);
+  if (!S_ISREG(st.st_mode)) return file_failure("cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error);
+  // O_NONBLOCK: should a pipe take the file's place after the look, opening it
+  // still returns at once, and the second look turns it away.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return file_failure("cannot open", path, errno, error);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return file_failure("cannot read", path, EINVAL, error);
+  }
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

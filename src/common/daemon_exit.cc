@@ -22,7 +22,10 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 bool g_exiting = false;
 int g_running = 0;
-int g_parked = 0;
+int g_parked = 0;  // parked for good, or away from the interpreter for now
+
+// Whether the calling thread runs a daemon loop.
+thread_local bool t_in_loop = false;
 
 void wait_for_loops_to_park() {
   {
@@ -41,9 +44,25 @@ void wait_for_loops_to_park() {
 
 }  // namespace
 
-struct _ts* save_thread() { return PyEval_SaveThread(); }
+struct _ts* save_thread() {
+  struct _ts* state = PyEval_SaveThread();
+  if (t_in_loop) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_parked;
+    g_changed.notify_all();
+  }
+  return state;
+}
 
 void restore_thread_or_hang(struct _ts* state) {
+  if (t_in_loop) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    if (g_exiting) {
+      lock.unlock();
+      hang_forever();  // stays counted as parked; the interpreter is no longer ours
+    }
+    --g_parked;
+  }
   try {
     PyEval_RestoreThread(state);
   } catch (abi::__forced_unwind&) {
@@ -58,11 +77,13 @@ void install_daemon_exit_handler() {
 DaemonLoop::DaemonLoop() {
   std::lock_guard<std::mutex> lock(g_mutex);
   ++g_running;
+  t_in_loop = true;
 }
 
 DaemonLoop::~DaemonLoop() {
   std::lock_guard<std::mutex> lock(g_mutex);
   --g_running;
+  t_in_loop = false;
   g_changed.notify_all();
 }
 

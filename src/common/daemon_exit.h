@@ -4,7 +4,10 @@
 // objects without the GIL: a crash at exit. So loops park instead: an atexit
 // handler (it runs while the interpreter still works) asks every loop to stop
 // at its next check, where the thread lets the GIL go for good, and waits for
-// them, a bounded time. Thread-safe.
+// them, a bounded time. A loop that is away from the interpreter (in
+// without_gil: a request, a file read) counts as parked meanwhile, and should
+// the process be exiting when it comes back, it parks there, so a request under
+// way never holds the exit up. Thread-safe.
 #pragma once
 
 #include <exception>
@@ -16,8 +19,10 @@ struct _ts;
 namespace qv {
 
 // Takes the GIL back for `state`. Should the finalizing interpreter end the
-// thread instead, it hangs here, so no frame above it is unwound.
+// thread instead, it hangs here, so no frame above it is unwound; so does a
+// daemon loop's thread that finds the process exiting.
 void restore_thread_or_hang(struct _ts* state);
+// Lets the GIL go; on a daemon loop's thread, counts the loop as parked.
 struct _ts* save_thread();
 
 // Runs `work`, which must touch no Python object, with the GIL released, and

@@ -38,6 +38,18 @@ py::object get_or_none(py::handle mapping, py::handle key) {
 
 py::object get_or_none(py::handle mapping, const char* key) { return get_or_none(mapping, interned(key)); }
 
+py::object get_or(py::handle mapping, py::handle key, py::handle fallback) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    py::object value = dict_lookup(mapping, key);
+    return value ? value : py::reinterpret_borrow<py::object>(fallback);
+  }
+  return mapping.attr("get")(key, fallback);
+}
+
+py::object get_or(py::handle mapping, const char* key, py::handle fallback) {
+  return get_or(mapping, interned(key), fallback);
+}
+
 py::object need(py::handle mapping, py::handle key) {
   if (!PyDict_CheckExact(mapping.ptr())) return steal_or_throw(PyObject_GetItem(mapping.ptr(), key.ptr()));
   py::object value = dict_lookup(mapping, key);

@@ -30,6 +30,11 @@ pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key);
 pybind11::object get_or_none(pybind11::handle mapping, pybind11::handle key);
 pybind11::object get_or_none(pybind11::handle mapping, const char* key);
 
+// `mapping.get(key, fallback)`: the fallback only when the key is missing (a
+// stored None stays None). Read as get_or_none reads.
+pybind11::object get_or(pybind11::handle mapping, pybind11::handle key, pybind11::handle fallback);
+pybind11::object get_or(pybind11::handle mapping, const char* key, pybind11::handle fallback);
+
 // `mapping[key]`: an exact dict is read directly (KeyError(key) when missing,
 // as Python raises it); anything else through its own __getitem__.
 pybind11::object need(pybind11::handle mapping, pybind11::handle key);

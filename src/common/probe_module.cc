@@ -3,9 +3,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/argument_types.h"
 #include "common/bridge_method.h"
+#include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/event_wait.h"
+#include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/plain_class.h"
@@ -38,6 +44,17 @@ py::list pairs(const std::vector<std::pair<py::object, py::object>>& items) {
 }  // namespace
 
 PYBIND11_MODULE(_qv_probe, m) {
+  qv::install_daemon_exit_handler();
+  m.def("away_then_call", [](double seconds, py::function then) {
+    qv::DaemonLoop loop;
+    qv::without_gil([&] { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
+    then();
+    loop.park_if_exiting();
+  });
+  m.def("wait_for_event", [](py::handle event, double seconds) {
+    qv::DaemonLoop loop;
+    return qv::wait_for_event(event, seconds, loop);
+  });
   m.def("print_line", [](const std::string& line) { qv::print_line(line); });
   m.def("exception_text", [](py::function fn) -> std::string {
     try {
@@ -48,6 +65,11 @@ PYBIND11_MODULE(_qv_probe, m) {
     return "";
   });
   m.def("is_truthy", [](py::handle o) { return qv::is_truthy(o); });
+  m.def("attr_or_none", [](py::handle o, const std::string& name) { return qv::attr_or_none(o, name.c_str()); });
+  m.def("run_guarded", [](const std::string& line_start, py::function step) {
+    return qv::run_guarded(line_start, [&] { step(); });
+  });
+  m.def("run_quietly", [](py::function step) { return qv::run_quietly([&] { step(); }); });
   m.def("py_int", [](py::handle o) { return qv::py_int(o); });
   m.def("py_float", [](py::handle o) { return qv::py_float(o); });
   m.def("str_lower", [](py::handle o) { return qv::str_lower(o); });
@@ -83,6 +105,7 @@ PYBIND11_MODULE(_qv_probe, m) {
 
   m.def("either", [](py::object a, py::object b) { return qv::either(a, b); });
   m.def("get_or_none", [](py::object d, py::object k) { return qv::get_or_none(d, k); });
+  m.def("get_or", [](py::object d, py::object k, py::object f) { return qv::get_or(d, k, f); });
   m.def("need", [](py::object d, py::object k) { return qv::need(d, k); });
   m.def("float_value", [](py::object v) { return qv::py_float_value(v); });
   m.def("wrong_type_unnamed", [](py::object v, const std::string& subject, const std::string& expected) {

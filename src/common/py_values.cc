@@ -24,6 +24,14 @@ bool is_truthy(py::handle obj) {
 
 py::object either(py::object first, py::object second) { return is_truthy(first) ? first : second; }
 
+py::object attr_or_none(py::handle obj, const char* name) {
+  PyObject* value = PyObject_GetAttrString(obj.ptr(), name);
+  if (value) return py::reinterpret_steal<py::object>(value);
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
+  PyErr_Clear();
+  return py::none();
+}
+
 py::int_ py_int(py::handle obj) {
   PyObject* r = PyNumber_Long(obj.ptr());
   if (!r) throw py::error_already_set();

@@ -13,6 +13,10 @@ bool is_truthy(pybind11::handle obj);
 // `first or second`, as Python reads it: first when truthy, else second.
 pybind11::object either(pybind11::object first, pybind11::object second);
 
+// getattr(obj, name, None): only AttributeError counts as absent; any other
+// error of the lookup propagates.
+pybind11::object attr_or_none(pybind11::handle obj, const char* name);
+
 // int(obj) and float(obj): the same conversions and errors (TypeError,
 // ValueError) as the built-ins.
 pybind11::int_ py_int(pybind11::handle obj);

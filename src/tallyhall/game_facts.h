@@ -13,6 +13,11 @@ enum class Outcome : std::uint8_t { kOther, kWin, kLoss };
 // Number of the label a game carries; the caller keeps the labels themselves.
 using LabelId = int;
 
+// The label of a value that can key no group (a list or a dictionary in a
+// hand-edited file): a game that carries it joins no grouping by that label,
+// and counts only where games are counted one by one.
+inline constexpr LabelId kUngroupable = -1;
+
 inline constexpr int kNoMatch = -1;
 
 struct GameFacts {

@@ -10,6 +10,9 @@ std::vector<MatchupRow> aggregate_matchups(std::span<const GameFacts> games, con
   std::map<std::tuple<LabelId, LabelId, LabelId>, size_t> where;
   for (const GameFacts& game : games) {
     if (!filter.accepts(game)) continue;
+    if (game.your_archetype == kUngroupable || game.your_format == kUngroupable ||
+        game.opp_archetype == kUngroupable)
+      continue;
     auto [it, is_new] = where.try_emplace({game.your_archetype, game.your_format, game.opp_archetype},
                                           tallies.size());
     if (is_new) {

@@ -44,7 +44,7 @@ struct MatchupFilter {
 // One row per pairing with at least one win or loss, sorted by games and then
 // win rate, both descending; equal rows keep the order in which their
 // pairings were first met. Games whose result is neither still move their
-// pairing's last_played.
+// pairing's last_played. Games with an ungroupable label are left out.
 std::vector<MatchupRow> aggregate_matchups(std::span<const GameFacts> games, const MatchupFilter& filter = {});
 
 // Sorts rows stably by games, then win rate, both descending.

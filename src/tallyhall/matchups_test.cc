@@ -49,5 +49,14 @@ TEST(AggregateMatchups, FiltersOnFormatAndArchetypeExactly) {
   EXPECT_TRUE(aggregate_matchups(games, {.your_format = 1}).empty());
 }
 
+TEST(AggregateMatchups, LeavesOutGamesWithAnUngroupableLabel) {
+  std::vector<GameFacts> games = {game(2, 4, 3, W, "2026-01-01"), game(kUngroupable, 4, 3, L, "2026-02-01"),
+                                  game(2, kUngroupable, 3, L, "2026-02-01"), game(2, 4, kUngroupable, L, "2026-02-01")};
+  auto rows = aggregate_matchups(games);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].losses, 0);
+  EXPECT_EQ(rows[0].last_played, "2026-01-01");
+}
+
 }  // namespace
 }  // namespace qv::tallyhall

@@ -13,16 +13,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/argument_types.h"
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
+#include "common/dict_access.h"
 #include "common/held_lock.h"
+#include "common/module_constants.h"
+#include "common/new_reference.h"
+#include "common/plain_class.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 #include "tallyhall/matchups.h"
 #include "tallyhall/overview.h"
 #include "tallyhall/pretty_json.h"
 #include "tallyhall/record_file.h"
+#include "tallyhall/record_file_recovery.h"
+#include "tallyhall/repeat_reports.h"
+#include "tallyhall/signature_cards.h"
 #include "tallyhall/retention.h"
 #include "tallyhall/time_windows.h"
 
@@ -31,36 +41,18 @@ using namespace qv::tallyhall;
 
 namespace {
 
-constexpr const char* kRecordFileName = "matchup_history.json";
+// The module's constants and its signature lookup, read at each use so that
+// the host and tests can replace them.
+qv::ModuleAttrs g_attrs;
 
-// The module itself: its constants and the signature lookup are read from it
-// at each use, so that the host and tests can replace them.
-py::module_* g_module = nullptr;  // set once when the module loads, never released
-
-py::module_& this_module() { return *g_module; }
-
-py::object module_attr(const char* name) { return this_module().attr(name); }
-
-std::string package_name() {
-  std::string name = py::str(this_module().attr("__name__"));
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string("service") : name.substr(0, dot);
-}
-
-py::str text(std::string_view utf8) {
-  PyObject* s = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
-  if (!s) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
+// Date texts and labels go back to Python as they came, lone surrogates too.
+py::str text(std::string_view utf8) { return qv::to_text(utf8, "surrogatepass"); }
 
 // A text's UTF-8 bytes, lone surrogates included as "surrogatepass" gives
 // them (three bytes each, in code point order).
 std::string surrogatepass_utf8(PyObject* text) {
-  PyObject* bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
-  if (!bytes) throw py::error_already_set();
-  std::string out(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
-  Py_DECREF(bytes);
-  return out;
+  py::bytes bytes = qv::steal_or_throw<py::bytes>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
+  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
 // The UTF-8 of a text, or its surrogatepass bytes when it holds lone
@@ -75,27 +67,16 @@ std::string_view utf8_view(PyObject* text, std::string& spill) {
   return spill;
 }
 
-bool is_text(PyObject* value, const char* ascii) {
-  return value && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, ascii) == 0;
-}
-
-PyObject* get_item(PyObject* record, PyObject* key) {
-  PyObject* value = PyDict_GetItemWithError(record, key);  // borrowed
-  if (!value && PyErr_Occurred()) throw py::error_already_set();
-  return value;
-}
-
-bool truthy(PyObject* value) {
-  if (!value) return false;
-  if (PyUnicode_Check(value)) return PyUnicode_GET_LENGTH(value) > 0;
-  return qv::is_truthy(value);
+bool is_text(py::handle value, const char* ascii) {
+  return value && PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), ascii) == 0;
 }
 
 // The keys of a game record, made once.
 struct RecordKeys {
-  py::str date{"date"}, match_uuid{"match_uuid"}, game_index{"game_index"},
-      your_archetype{"your_archetype"}, your_format{"your_format"}, opp_archetype{"opp_archetype"},
-      opp_name{"opp_name"}, result{"result"}, games{"games"};
+  py::str date = qv::interned("date"), match_uuid = qv::interned("match_uuid"),
+          game_index = qv::interned("game_index"), your_archetype = qv::interned("your_archetype"),
+          your_format = qv::interned("your_format"), opp_archetype = qv::interned("opp_archetype"),
+          opp_name = qv::interned("opp_name"), result = qv::interned("result"), games = qv::interned("games");
 };
 
 const RecordKeys& keys() {
@@ -111,9 +92,7 @@ class StoreLock : public qv::HeldLock {
 
 py::list copy_games(py::handle store) {
   StoreLock lock(store);
-  PyObject* copy = PySequence_List(store.attr("_games").ptr());
-  if (!copy) throw py::error_already_set();
-  return py::reinterpret_steal<py::list>(copy);
+  return qv::list_snapshot(store.attr("_games"));
 }
 
 // Date texts of records as views into the records' own strings. A date that
@@ -121,12 +100,12 @@ py::list copy_games(py::handle store) {
 // are kept as surrogatepass bytes, which sort as their code points do.
 class DateReader {
  public:
-  std::string_view date_of(PyObject* record) {
-    PyObject* date = get_item(record, keys().date.ptr());
-    if (!date || !PyUnicode_Check(date)) return {};
-    held_.push_back(py::reinterpret_borrow<py::object>(date));  // the view must outlive changes to the record
+  std::string_view date_of(py::handle record) {
+    py::object date = qv::dict_lookup(record, keys().date);
+    if (!date || !PyUnicode_Check(date.ptr())) return {};
+    held_.push_back(date);  // the view must outlive changes to the record
     std::string spill;
-    std::string_view view = utf8_view(date, spill);
+    std::string_view view = utf8_view(date.ptr(), spill);
     if (spill.empty()) return view;
     spill_.push_back(std::move(spill));
     return spill_.back();
@@ -137,9 +116,25 @@ class DateReader {
   std::deque<std::string> spill_;
 };
 
-void require_record(PyObject* record) {
-  if (!PyDict_Check(record)) throw py::type_error("a game record must be a dictionary");
+void require_record(py::handle record) {
+  qv::require_type(record, PyDict_Check(record.ptr()), "a game record", "a dictionary", qv::NameTheType::no);
 }
+
+// Numbers hashable values in the order first met, equal values (by Python's
+// == and hash) sharing one number, as the keys of a dictionary would.
+class Numbering {
+ public:
+  int number(const py::object& value) {
+    py::object found = qv::dict_lookup(numbers_, value);
+    if (found) return static_cast<int>(PyLong_AsLong(found.ptr()));
+    int next = static_cast<int>(PyDict_GET_SIZE(numbers_.ptr()));
+    if (PyDict_SetItem(numbers_.ptr(), value.ptr(), py::int_(next).ptr()) != 0) throw py::error_already_set();
+    return next;
+  }
+
+ private:
+  py::dict numbers_;
+};
 
 // Reads the facts of records for the core. Labels are numbered by Python
 // equality, so grouping by number groups exactly as a dictionary would.
@@ -147,59 +142,46 @@ void require_record(PyObject* record) {
 class FactsReader {
  public:
   FactsReader() {
-    unknown_ = intern(py::str("Unknown").ptr());
-    empty_ = intern(py::str("").ptr());
+    unknown_ = intern(py::str("Unknown"));
+    empty_ = intern(py::str(""));
   }
 
   std::vector<GameFacts> read(const py::list& records) {
     std::vector<GameFacts> facts;
     facts.reserve(static_cast<size_t>(PyList_GET_SIZE(records.ptr())));
-    for (py::handle record : records) facts.push_back(read_one(record.ptr()));
+    for (py::handle record : records) facts.push_back(read_one(record));
     return facts;
   }
 
-  // A label that cannot be hashed gets a number of its own, equal to no other
-  // label: it fails only a game that is grouped (require_groupable), as a
-  // dictionary of groups would, while filters simply find it unequal.
-  LabelId intern(PyObject* label) {
-    if (PyObject_Hash(label) == -1) {
-      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
-      PyErr_Clear();
-      return add_label(label, false);
-    }
-    PyObject* found = PyDict_GetItemWithError(ids_.ptr(), label);
-    if (found) return static_cast<LabelId>(PyLong_AsLong(found));
-    if (PyErr_Occurred()) throw py::error_already_set();
-    LabelId id = add_label(label, true);
-    if (PyDict_SetItem(ids_.ptr(), label, py::int_(id).ptr()) != 0) throw py::error_already_set();
+  // A label that cannot be hashed (a list or a dictionary in a hand-edited
+  // file) is kUngroupable: its game stays out of the groups it would key
+  // instead of failing every statistic until it is pruned. `label` must be
+  // held by the caller: hashing and comparing it may run Python code.
+  LabelId intern(const py::object& label) {
+    if (!hashable(label)) return kUngroupable;
+    LabelId id = ids_.number(label);
+    if (static_cast<size_t>(id) == labels_.size()) labels_.push_back(label);
     return id;
   }
 
   const py::object& label(LabelId id) const { return labels_[static_cast<size_t>(id)]; }
   LabelId unknown() const { return unknown_; }
 
-  // Raises the TypeError of hashing the game's label that cannot be hashed.
-  void require_groupable(const GameFacts& game) const {
-    for (LabelId id : {game.your_archetype, game.your_format, game.opp_archetype}) {
-      if (groupable_[static_cast<size_t>(id)]) continue;
-      if (PyObject_Hash(label(id).ptr()) == -1) throw py::error_already_set();
-    }
-  }
-
   // Numbers the matches of the decided games inside the window (all games
   // without a cutoff), the only games whose match is counted. Match ids are
-  // grouped by Python equality; other games' ids are never read.
+  // grouped by Python equality; other games' ids are never read. An id that
+  // cannot be hashed makes its game one without a match.
   void read_matches(const py::list& records, std::vector<GameFacts>& facts, const std::optional<std::string>& cutoff) {
     for (size_t i = 0; i < facts.size(); ++i) {
       GameFacts& game = facts[i];
       if (game.result == Outcome::kOther || !in_window(game, cutoff)) continue;
-      PyObject* match = get_item(records[i].ptr(), keys().match_uuid.ptr());
-      if (truthy(match)) game.match = match_number(match);
+      py::object match = qv::dict_lookup(records[i], keys().match_uuid);
+      if (qv::is_truthy(match) && hashable(match)) game.match = match_number(match);
     }
   }
 
  private:
-  GameFacts read_one(PyObject* record) {
+  GameFacts read_one(py::handle record) {
     require_record(record);
     const RecordKeys& k = keys();
     GameFacts game;
@@ -207,35 +189,30 @@ class FactsReader {
     game.your_archetype = label_of(record, k.your_archetype, unknown_);
     game.your_format = label_of(record, k.your_format, empty_);
     game.opp_archetype = label_of(record, k.opp_archetype, unknown_);
-    PyObject* result = get_item(record, k.result.ptr());
+    py::object result = qv::dict_lookup(record, k.result);
     game.result = is_text(result, "win") ? Outcome::kWin : is_text(result, "loss") ? Outcome::kLoss : Outcome::kOther;
     return game;
   }
 
-  LabelId label_of(PyObject* record, const py::str& key, LabelId fallback) {
-    PyObject* value = get_item(record, key.ptr());
-    return truthy(value) ? intern(value) : fallback;
+  // Whether a value can key a dictionary; an error other than the TypeError
+  // of an unhashable value reaches the caller.
+  static bool hashable(py::handle value) {
+    if (PyObject_Hash(value.ptr()) != -1) return true;
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+    PyErr_Clear();
+    return false;
   }
 
-  LabelId add_label(PyObject* label, bool groupable) {
-    labels_.push_back(py::reinterpret_borrow<py::object>(label));
-    groupable_.push_back(groupable);
-    return static_cast<LabelId>(labels_.size() - 1);
+  LabelId label_of(py::handle record, const py::str& key, LabelId fallback) {
+    py::object value = qv::dict_lookup(record, key);
+    return qv::is_truthy(value) ? intern(value) : fallback;
   }
 
-  int match_number(PyObject* match) {
-    PyObject* found = PyDict_GetItemWithError(matches_.ptr(), match);
-    if (found) return static_cast<int>(PyLong_AsLong(found));
-    if (PyErr_Occurred()) throw py::error_already_set();
-    int id = static_cast<int>(PyDict_GET_SIZE(matches_.ptr()));
-    if (PyDict_SetItem(matches_.ptr(), match, py::int_(id).ptr()) != 0) throw py::error_already_set();
-    return id;
-  }
+  int match_number(const py::object& match) { return matches_.number(match); }
 
-  py::dict ids_;
+  Numbering ids_;
   std::vector<py::object> labels_;
-  std::vector<bool> groupable_;  // per label: whether it can be hashed
-  py::dict matches_;
+  Numbering matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
 };
@@ -272,7 +249,10 @@ py::list matchup_rows(const FactsReader& labels, const std::vector<MatchupRow>& 
 // Writes one Python value; false when it is something only Python's json
 // encoder treats right (a subclass, a tuple, a non-text key, deep nesting).
 // `flat` turns false when the value holds a list, or a dictionary below the
-// top level.
+// top level. Lists and dictionaries are read through borrowed references:
+// only exact built-in types are written here, so no Python code runs and no
+// object the collector tracks is made (which could run a finaliser) while
+// one is borrowed.
 bool write_value(PrettyJsonWriter& json, PyObject* value, int depth, bool& flat) {
   if (value == Py_None) {
     json.raw("null");
@@ -397,6 +377,14 @@ class RecordTexts {
   unsigned long save_ = 0;
 };
 
+// What a store keeps of its record file from one operation to the next.
+struct StoreFile {
+  RecordTexts texts;
+  RecordFileRecovery recovery;
+};
+
+StoreFile& store_file(py::handle store) { return store.attr("_record_file").cast<StoreFile&>(); }
+
 // The file text Python's json module writes; for what the writer above leaves.
 std::string python_json_text(const std::string& updated_at, py::handle games) {
   py::dict doc;
@@ -421,7 +409,7 @@ std::string python_json_text(const std::string& updated_at, py::handle games) {
 
 std::string record_file(py::handle store, const std::string& updated_at) {
   py::object games = store.attr("_games");
-  RecordTexts& texts = store.attr("_record_texts").cast<RecordTexts&>();
+  RecordTexts& texts = store_file(store).texts;
   if (!PyList_CheckExact(games.ptr())) return python_json_text(updated_at, games);
   std::deque<std::string> scratch;
   std::vector<std::string_view> records;
@@ -443,43 +431,33 @@ std::string path_bytes(py::handle path) {
 // ---------------------------------------------------------------------------
 // MatchupStore
 
-py::list load_games(py::object self) {
-  py::module_ os = py::module_::import("os");
-  py::object path = self.attr("path");
-  py::list games;
-  if (!os.attr("path").attr("exists")(path).cast<bool>()) return games;
-  std::string file_path = path_bytes(path);
-  std::string bytes, failure;
-  failure = qv::without_gil([&] { return qv::read_whole_file(file_path, bytes); });
-  py::object doc;
-  bool unreadable = !failure.empty();
-  if (!unreadable) {
-    PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
-    if (decoded) {
-      try {
-        doc = py::module_::import("json").attr("loads")(py::reinterpret_steal<py::object>(decoded));
-      } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_ValueError)) throw;
-        unreadable = true;
-      }
-    } else if (PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
-      PyErr_Clear();
-      unreadable = true;
-    } else {
-      throw py::error_already_set();
-    }
+// The JSON value of the record file's bytes, or nothing when they are no JSON
+// the interpreter can read: not UTF-8, not JSON, or nested deeper than its
+// parser goes.
+py::object parse_record_file(const std::string& bytes) {
+  try {
+    return py::module_::import("json").attr("loads")(qv::to_text(bytes));
+  } catch (py::error_already_set& e) {
+    // UnicodeDecodeError is a ValueError, as is JSONDecodeError.
+    if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_RecursionError)) throw;
+    return py::object();
   }
-  if (unreadable) {
-    py::object side = os.attr("fsdecode")(path) + py::str(".bak");
-    try {
-      os.attr("replace")(path, side);
-    } catch (py::error_already_set& e) {
-      if (!e.matches(PyExc_OSError)) throw;
-    }
+}
+
+py::list load_games(py::object self) {
+  py::list games;
+  std::string file_path = path_bytes(self.attr("path"));
+  RecordFileRecovery& recovery = store_file(self).recovery;
+  std::string bytes;
+  RecordFileRead read = qv::without_gil([&] { return recovery.load(file_path, bytes); });
+  if (read != RecordFileRead::kRead) return games;
+  py::object doc = parse_record_file(bytes);
+  if (!doc) {
+    qv::without_gil([&] { recovery.unreadable(file_path); });
     return games;
   }
   py::object records = doc;
-  if (PyDict_Check(doc.ptr())) records = py::reinterpret_borrow<py::object>(get_item(doc.ptr(), keys().games.ptr()));
+  if (PyDict_Check(doc.ptr())) records = qv::dict_lookup(doc, keys().games);
   if (!records || !PyList_Check(records.ptr())) return games;
   for (py::handle record : records) {
     if (PyDict_Check(record.ptr())) games.append(record);
@@ -488,21 +466,20 @@ py::list load_games(py::object self) {
 }
 
 std::chrono::microseconds retention_span() {
-  py::object days = module_attr("RETENTION_DAYS");
+  py::object days = g_attrs.get("RETENTION_DAYS");
   if (PyLong_Check(days.ptr())) return std::chrono::days{qv::py_int_value(days)};
   double micros = std::nearbyint(qv::py_float(days).cast<double>() * 86'400e6);
   return std::chrono::microseconds{static_cast<long long>(micros)};
 }
 
 void prune_locked(py::object self) {
-  py::list games = py::reinterpret_steal<py::list>(PySequence_List(self.attr("_games").ptr()));
-  if (!games) throw py::error_already_set();
+  py::list games = qv::list_snapshot(self.attr("_games"));
   DateReader reader;
   std::vector<std::string_view> dates;
   dates.reserve(games.size());
-  for (py::handle record : games) dates.push_back(PyDict_Check(record.ptr()) ? reader.date_of(record.ptr()) : "");
+  for (py::handle record : games) dates.push_back(PyDict_Check(record.ptr()) ? reader.date_of(record) : "");
   std::string cutoff = cutoff_before(qv::utc_now(), retention_span());
-  long long max_games = qv::py_int_value(module_attr("MAX_GAMES"));
+  long long max_games = g_attrs.integer("MAX_GAMES");
   py::list kept;
   for (size_t i : retained_games(dates, cutoff, max_games)) kept.append(games[i]);
   self.attr("_games") = kept;
@@ -514,7 +491,8 @@ void save_locked(py::object self) {
   std::string failure;
   qv::FileError error;
   // The text is ours now; no Python object is touched.
-  failure = qv::without_gil([&] { return qv::write_file_atomically(path, file, &error); });
+  RecordFileRecovery& recovery = store_file(self).recovery;
+  failure = qv::without_gil([&] { return recovery.save(path, file, &error); });
   if (!failure.empty()) {
     // The OSError subclass the interpreter raises for this errno, naming the file.
     errno = error.number;
@@ -527,12 +505,11 @@ void init_store(py::object self, py::object base_dir) {
   py::module_ os = py::module_::import("os");
   if (base_dir.is_none()) {
     try {
-      py::module_ paths = py::module_::import((package_name() + ".paths").c_str());
-      base_dir = paths.attr("_user_config_dir")();
+      base_dir = qv::import_sibling(g_attrs.module(), "paths").attr("_user_config_dir")();
     } catch (py::error_already_set& e) {
       if (!e.matches(PyExc_Exception)) throw;
       // The directory that holds the package directory.
-      py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(module_attr("__file__")));
+      py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(g_attrs.get("__file__")));
       base_dir = os.attr("path").attr("dirname")(here);
     }
   }
@@ -540,42 +517,37 @@ void init_store(py::object self, py::object base_dir) {
   os.attr("makedirs")(base_dir, py::arg("exist_ok") = true);
   self.attr("path") = os.attr("path").attr("join")(base_dir, kRecordFileName);
   self.attr("_lock") = py::module_::import("threading").attr("Lock")();
-  self.attr("_record_texts") = py::cast(RecordTexts());
+  self.attr("_record_file") = py::cast(StoreFile());
   self.attr("_games") = load_games(self);
 }
 
 // stored == given, as Python's == answers it: no shortcut for one object, so
-// a value unequal to itself (NaN) never matches.
-bool equal_values(PyObject* stored, PyObject* given) {
-  PyObject* answer = PyObject_RichCompare(stored, given, Py_EQ);
-  if (!answer) throw py::error_already_set();
-  int truth = PyObject_IsTrue(answer);
-  Py_DECREF(answer);
-  if (truth < 0) throw py::error_already_set();
-  return truth != 0;
+// a value unequal to itself (NaN) never matches. A missing value is None.
+bool equal_values(const py::object& stored, const py::object& given) {
+  py::object answer =
+      qv::steal_or_throw(PyObject_RichCompare(stored ? stored.ptr() : Py_None, given.ptr(), Py_EQ));
+  return qv::is_truthy(answer);
 }
 
 void record_game(py::object self, py::object your_archetype, py::object your_format, py::object opp_archetype,
                  py::object result, py::object match_uuid, py::object game_index, py::object opp_name) {
   auto cleaned = [](py::object value, const char* fallback) -> py::object {
-    py::object chosen = truthy(value.ptr()) ? value : py::str(fallback);
-    return chosen.attr("strip")();
+    return qv::either(value, py::str(fallback)).attr("strip")();
   };
   py::object outcome = cleaned(result, "").attr("lower")();
-  if (!is_text(outcome.ptr(), "win") && !is_text(outcome.ptr(), "loss")) return;
+  if (!is_text(outcome, "win") && !is_text(outcome, "loss")) return;
 
   StoreLock lock(self);
   py::object games = self.attr("_games");
   const RecordKeys& k = keys();
-  if (!match_uuid.is_none() && !game_index.is_none()) {
-    for (py::handle record : games) {
-      if (!PyDict_Check(record.ptr())) continue;
-      PyObject* stored_match = get_item(record.ptr(), k.match_uuid.ptr());
-      PyObject* stored_index = get_item(record.ptr(), k.game_index.ptr());
-      if (!equal_values(stored_match ? stored_match : Py_None, match_uuid.ptr())) continue;
-      if (equal_values(stored_index ? stored_index : Py_None, game_index.ptr())) return;  // reported again
-    }
-  }
+  // The stored list is iterated as Python's for loop does: the iterator holds
+  // the list and the record in hand while == runs the ids' own code.
+  auto same_game = [&](py::handle record) {
+    if (!PyDict_Check(record.ptr())) return false;
+    return equal_values(qv::dict_lookup(record, k.match_uuid), match_uuid) &&
+           equal_values(qv::dict_lookup(record, k.game_index), game_index);
+  };
+  if (is_repeat_report(!match_uuid.is_none() && !game_index.is_none(), games, same_game)) return;
   py::dict record;
   record[k.date] = qv::format_utc(qv::utc_now());
   record[k.match_uuid] = match_uuid;
@@ -616,15 +588,14 @@ std::optional<std::string> named_window_cutoff(py::handle window, qv::UtcMicros 
 }
 
 py::list filter_by_window(py::object games, py::object window) {
-  py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
-  if (!records) throw py::error_already_set();
+  py::list records = qv::list_snapshot(games);
   std::optional<std::string> cutoff = named_window_cutoff(window, qv::utc_now());
   if (!cutoff) return records;
   DateReader reader;
   std::vector<std::string_view> dates;
   dates.reserve(records.size());
   for (py::handle record : records) {
-    require_record(record.ptr());
+    require_record(record);
     dates.push_back(reader.date_of(record.ptr()));
   }
   py::list kept;
@@ -633,12 +604,9 @@ py::list filter_by_window(py::object games, py::object window) {
 }
 
 py::list aggregate_filtered(py::object games) {
-  py::list records = py::reinterpret_steal<py::list>(PySequence_List(games.ptr()));
-  if (!records) throw py::error_already_set();
+  py::list records = qv::list_snapshot(games);
   FactsReader reader;
-  std::vector<GameFacts> facts = reader.read(records);
-  for (const GameFacts& game : facts) reader.require_groupable(game);
-  return matchup_rows(reader, aggregate_matchups(facts));
+  return matchup_rows(reader, aggregate_matchups(reader.read(records)));
 }
 
 py::list aggregate(py::object self, py::object your_format, py::object your_archetype) {
@@ -646,16 +614,15 @@ py::list aggregate(py::object self, py::object your_format, py::object your_arch
   FactsReader reader;
   std::vector<GameFacts> facts = reader.read(records);
   MatchupFilter filter;
-  if (truthy(your_format.ptr())) filter.your_format = reader.intern(your_format.ptr());
-  if (truthy(your_archetype.ptr())) filter.your_archetype = reader.intern(your_archetype.ptr());
-  for (const GameFacts& game : facts) {
-    if (filter.accepts(game)) reader.require_groupable(game);
-  }
+  if (qv::is_truthy(your_format)) filter.your_format = reader.intern(your_format);
+  if (qv::is_truthy(your_archetype)) filter.your_archetype = reader.intern(your_archetype);
+  // A filter that cannot be hashed would group nothing it matched.
+  if (filter.your_format == kUngroupable || filter.your_archetype == kUngroupable) return py::list();
   return matchup_rows(reader, aggregate_matchups(facts, filter));
 }
 
 py::object signature_card(const py::object& archetype, const py::object& fmt) {
-  return module_attr("_signature_card_for_archetype")(archetype, fmt);
+  return g_attrs.get("_signature_card_for_archetype")(archetype, fmt);
 }
 
 std::string day_text(std::chrono::year_month_day day) {
@@ -687,9 +654,6 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   OverviewRequest request{facts};
   request.cutoff = named_window_cutoff(window, now);
   reader.read_matches(all, facts, request.cutoff);
-  for (const GameFacts& game : facts) {
-    if (in_window(game, request.cutoff)) reader.require_groupable(game);
-  }
   request.unknown = reader.unknown();
   request.daily_window = daily_window;
   request.recent_limit = recent_limit;
@@ -710,13 +674,13 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   std::vector<py::dict> decks;
   for (const DeckRow& deck : figures.decks) {
     py::dict row;
-    row["archetype"] = reader.label(deck.archetype);
-    row["format"] = reader.label(deck.format);
+    row["archetype"] = reader.label(deck.your_archetype);
+    row["format"] = reader.label(deck.your_format);
     row["games"] = deck.games();
     row["wins"] = deck.wins;
     row["losses"] = deck.losses;
     row["win_rate"] = deck.win_rate();
-    row["signature_card"] = signature_card(reader.label(deck.archetype), reader.label(deck.format));
+    row["signature_card"] = signature_card(reader.label(deck.your_archetype), reader.label(deck.your_format));
     decks.push_back(row);
   }
   py::list top_decks;
@@ -777,36 +741,37 @@ py::object classifier_format(const py::str& fmt) {
   return head + tail;
 }
 
-py::object first_signature_card(py::handle archetypes, py::handle wanted) {
-  py::object chosen = py::str("");
-  for (py::handle entries : archetypes.attr("values")()) {
-    for (py::handle entry : entries) {
-      py::object name = entry.attr("get")("name");
-      if (!truthy(name.ptr())) name = py::str("");
-      if (!name.attr("strip")().attr("lower")().equal(wanted)) continue;
-      py::object cards = entry.attr("get")("signature_cards");
-      if (!truthy(cards.ptr())) continue;
-      chosen = cards[py::int_(0)];
-      break;
-    }
-    if (truthy(chosen.ptr())) break;
+// Reads the classifier's archetype definitions for first_signature_card. Its
+// lists are iterated as Python's for loop does, so the iterator holds each
+// list and entry while the entry's own .get runs.
+struct DefinitionReader {
+  py::handle wanted;  // the archetype's memo key: stripped, lower case
+
+  bool names_archetype(py::handle entry) const {
+    py::object name = qv::either(entry.attr("get")("name"), py::str(""));
+    return name.attr("strip")().attr("lower")().equal(wanted);
   }
-  return chosen;
-}
+  std::optional<py::object> first_card(py::handle entry) const {
+    py::object cards = entry.attr("get")("signature_cards");
+    if (!qv::is_truthy(cards)) return std::nullopt;
+    return py::object(cards[py::int_(0)]);
+  }
+  bool is_empty(const py::object& card) const { return !qv::is_truthy(card); }
+};
 
 py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
-  if (!truthy(archetype.ptr()) || !PyUnicode_Check(archetype.ptr())) return py::str("");
-  if (!truthy(fmt.ptr())) fmt = py::str("");
+  if (!qv::is_truthy(archetype) || !PyUnicode_Check(archetype.ptr())) return py::str("");
+  if (!qv::is_truthy(fmt)) fmt = py::str("");
   if (!PyUnicode_Check(fmt.ptr())) return py::str("");
   py::str wanted = qv::str_lower(qv::str_strip(archetype));
   py::tuple key = py::make_tuple(wanted, qv::str_lower(qv::str_strip(fmt)));
-  py::object memo = module_attr("_SIG_CACHE");
+  py::object memo = g_attrs.get("_SIG_CACHE");
   if (memo.contains(key)) return memo[key];
   py::object card;
   try {
-    py::object load = py::module_::import((package_name() + ".kindsorter").c_str()).attr("load_archetypes");
-    py::object archetypes = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
-    card = first_signature_card(archetypes, wanted);
+    py::object load = qv::import_sibling(g_attrs.module(), "kindsorter").attr("load_archetypes");
+    py::object definitions = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
+    card = first_signature_card(definitions.attr("values")(), DefinitionReader{wanted}, py::object(py::str("")));
   } catch (py::error_already_set& e) {
     // The card is a decoration: a classifier that fails costs the card of
     // this call only, and the next call asks again.
@@ -820,12 +785,12 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
 }  // namespace
 
 PYBIND11_MODULE(tallyhall, m) {
-  g_module = new py::module_(m);
-  m.attr("RETENTION_DAYS") = 365;
-  m.attr("MAX_GAMES") = 5000;
+  g_attrs.bind(m);
+  m.attr("RETENTION_DAYS") = kRetentionDays;
+  m.attr("MAX_GAMES") = kMaxGames;
   m.attr("_SIG_CACHE") = py::dict();
 
-  py::class_<RecordTexts>(m, "_RecordTexts");
+  py::class_<StoreFile>(m, "_StoreFile");
 
   {
     py::options options;
@@ -837,8 +802,6 @@ PYBIND11_MODULE(tallyhall, m) {
   }
 
   py::dict ns;
-  ns["__module__"] = m.attr("__name__");
-  ns["__qualname__"] = "MatchupStore";
   ns["__doc__"] = "The file-backed log of finished games and its matchup statistics.";
   ns["__init__"] = qv::make_method("__init__", "base_dir=None", &init_store, py::arg("self"),
                                    py::arg("base_dir") = py::none());
@@ -867,6 +830,5 @@ PYBIND11_MODULE(tallyhall, m) {
   ns["_aggregate_filtered"] = qv::make_method(
       "_aggregate_filtered", "games", [](py::object, py::object games) { return aggregate_filtered(games); },
       py::arg("self"), py::arg("games"));
-  py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-  m.attr("MatchupStore") = type("MatchupStore", py::tuple(), ns);
+  qv::make_plain_class(m, "MatchupStore", ns);
 }

@@ -76,12 +76,13 @@ void tally_decks(std::span<const GameFacts> all, const std::vector<size_t>& wind
   std::map<std::pair<LabelId, LabelId>, size_t> where;
   for (size_t i : window) {
     const GameFacts& game = all[i];
-    if (game.your_archetype == unknown) continue;
+    if (game.your_archetype == unknown || game.your_archetype == kUngroupable || game.your_format == kUngroupable)
+      continue;
     auto [it, is_new] = where.try_emplace({game.your_archetype, game.your_format}, decks.size());
     if (is_new) {
       DeckRow& deck = decks.emplace_back();
-      deck.archetype = game.your_archetype;
-      deck.format = game.your_format;
+      deck.your_archetype = game.your_archetype;
+      deck.your_format = game.your_format;
     }
     if (game.result == Outcome::kWin) ++decks[it->second].wins;
     if (game.result == Outcome::kLoss) ++decks[it->second].losses;
@@ -107,7 +108,8 @@ std::optional<OpponentRow> most_faced(std::span<const GameFacts> all, const std:
   std::map<std::pair<LabelId, LabelId>, size_t> where;
   for (size_t i : window) {
     const GameFacts& game = all[i];
-    if (game.opp_archetype == unknown) continue;
+    if (game.opp_archetype == unknown || game.opp_archetype == kUngroupable || game.your_format == kUngroupable)
+      continue;
     auto [it, is_new] = where.try_emplace({game.opp_archetype, game.your_format}, opponents.size());
     if (is_new) opponents.push_back(OpponentRow{game.opp_archetype, game.your_format});
     ++opponents[it->second].games;

@@ -44,10 +44,10 @@ struct DayRow {
   int wins = 0;
 };
 
-// A deck the user played: archetype and format.
+// A deck the user played: the user's archetype in the user's format.
 struct DeckRow : WinLoss {
-  LabelId archetype = 0;
-  LabelId format = 0;
+  LabelId your_archetype = 0;
+  LabelId your_format = 0;
 };
 
 struct OpponentRow {

@@ -132,8 +132,8 @@ TEST_F(OverviewTest, TopDecksAreCutToSixAndTiesGoToTheLatestPlayed) {
   OverviewFigures out = run();
   EXPECT_EQ(out.decks.size(), 8u);
   ASSERT_EQ(out.top_decks.size(), 6u);
-  EXPECT_EQ(out.decks[out.top_decks[0]].archetype, 17);  // played last
-  EXPECT_EQ(out.decks[out.top_decks[5]].archetype, 12);
+  EXPECT_EQ(out.decks[out.top_decks[0]].your_archetype, 17);  // played last
+  EXPECT_EQ(out.decks[out.top_decks[5]].your_archetype, 12);
   EXPECT_EQ(out.window_losses, 1);
 }
 
@@ -208,6 +208,24 @@ TEST_F(OverviewTest, RecentGamesAreNewestFirstUndatedLastAndLimited) {
   EXPECT_EQ(run().recent, (std::vector<size_t>{2, 1}));
   request_.recent_limit = 0;
   EXPECT_TRUE(run().recent.empty());
+}
+
+TEST_F(OverviewTest, AnUngroupableLabelKeepsItsGameOutOfTheGroupsItKeys) {
+  for (int i = 0; i < 3; ++i) add("2026-03-01T00:00:00+00:00", W, kIzzet, kBurn);
+  add("2026-03-08T00:00:00+00:00", L, kIzzet, kUngroupable);  // in the deck, not in an opponent or pairing
+  add("2026-03-09T00:00:00+00:00", L, kUngroupable, kBurn);   // in an opponent, not in a deck or pairing
+  add("2026-03-09T00:00:00+00:00", W, kIzzet, kBurn, kUngroupable);  // in no group: the format keys them all
+  OverviewFigures out = run();
+  EXPECT_EQ(out.window_wins, 4);
+  EXPECT_EQ(out.window_losses, 2);
+  EXPECT_EQ(out.daily[28].games, 2);
+  EXPECT_EQ(out.recent.size(), 6u);
+  ASSERT_EQ(out.decks.size(), 1u);
+  EXPECT_EQ(out.decks[0].wins, 3);
+  EXPECT_EQ(out.decks[0].losses, 1);
+  EXPECT_EQ(out.most_faced->games, 4);
+  EXPECT_EQ(out.best->losses, 0);
+  EXPECT_EQ(out.best->wins, 3);
 }
 
 }  // namespace

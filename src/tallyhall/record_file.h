@@ -8,6 +8,9 @@
 
 namespace qv::tallyhall {
 
+// The record file's name in the store's directory.
+inline constexpr const char* kRecordFileName = "matchup_history.json";
+
 // The nesting level at which a game record stands inside the record file.
 inline constexpr int kGameLevel = 2;
 

@@ -8,6 +8,11 @@
 
 namespace qv::tallyhall {
 
+// How long a stored game is kept, in days, counted back from each prune.
+inline constexpr int kRetentionDays = 365;
+// The most games the store keeps.
+inline constexpr int kMaxGames = 5000;
+
 // Positions of the games to keep, in the order of the new list. Games dated
 // before `cutoff` (a missing date is "") go. When more than `max_games` remain,
 // the list is sorted by date text, stably, and its last `max_games` stay:

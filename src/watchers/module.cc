@@ -18,6 +18,7 @@
 
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
 #include "common/py_print.h"
@@ -46,8 +47,7 @@ using qv::steal_or_throw;
 
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
-// Failures that a cycle or a line survives: what `except Exception` catches.
-bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
+using qv::is_ordinary_error;  // the failures a cycle or a line survives
 
 double now_seconds(py::object* raw = nullptr) {
   py::object t = py::module_::import("time").attr("time")();
@@ -79,14 +79,7 @@ py::dict event_of(const char* kind) {
 // swallowed, so the caller goes on with the next item.
 template <typename Body>
 void guarded(const char* tag, Body&& body) {
-  try {
-    body();
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-    qv::print_line(std::string(tag) + qv::exception_text(e));
-  } catch (const std::exception& e) {
-    qv::print_line(std::string(tag) + e.what());
-  }
+  qv::run_guarded(tag, std::forward<Body>(body));
 }
 
 // ---------------------------------------------------------------- match-log watcher

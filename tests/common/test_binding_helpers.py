@@ -2,6 +2,7 @@
 import inspect
 import io
 import math
+import subprocess
 import sys
 import threading
 import time
@@ -110,6 +111,38 @@ def test_thread_class_is_a_real_thread():
     assert "label" in vars(t)
 
 
+def test_attr_or_none_is_getattr_with_a_default():
+    class Thing:
+        present = 0
+
+        @property
+        def broken(self):
+            raise KeyError("inside")
+
+    assert probe.attr_or_none(Thing(), "present") == 0
+    assert probe.attr_or_none(Thing(), "missing") is None
+    with pytest.raises(KeyError):
+        probe.attr_or_none(Thing(), "broken")
+
+
+def test_guarded_steps_catch_what_except_exception_catches(capsys):
+    def fails(error):
+        def step():
+            raise error
+        return step
+
+    assert probe.run_guarded("[x] step failed: ", lambda: None) is True
+    assert probe.run_guarded("[x] step failed: ", fails(ValueError("bad value"))) is False
+    assert probe.run_quietly(fails(OSError("gone"))) is False and probe.run_quietly(lambda: None) is True
+    assert capsys.readouterr().out == "[x] step failed: bad value\n"
+    for error in (KeyboardInterrupt(), SystemExit(3)):
+        with pytest.raises(type(error)):
+            probe.run_guarded("[x] ", fails(error))
+        with pytest.raises(type(error)):
+            probe.run_quietly(fails(error))
+    assert capsys.readouterr().out == ""
+
+
 def test_a_held_lock_is_released_after_the_call_and_after_an_error():
     lock = threading.Lock()
     assert probe.call_holding(lock, lock.locked) is True
@@ -129,3 +162,34 @@ def test_waiting_for_a_held_lock_lets_the_holder_run():
     lock.release()
     waiter.join(5)
     assert got == ["in"]
+
+
+def test_wait_for_event_ends_when_set_or_timed_out():
+    event = threading.Event()
+    assert probe.wait_for_event(event, 0.3) is False  # several slices, none set
+    assert probe.wait_for_event(event, 0) is False
+    threading.Timer(0.1, event.set).start()
+    assert probe.wait_for_event(event, 60) is True  # the event, not the time, ends it
+    assert probe.wait_for_event(event, -1) is True
+
+
+def exit_cleanly(thread_targets):
+    """Runs a process that starts daemon threads on the given probe calls and
+    exits at once; returns its output once it has ended without an error."""
+    script = "import threading, _qv_probe as p\n" + "".join(
+        f"threading.Thread(target=lambda: {call}, daemon=True).start()\n" for call in thread_targets)
+    proc = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    assert proc.returncode == 0, proc.stderr.decode()
+    return proc.stdout
+
+
+def test_exit_while_threads_wait_for_an_event_is_clean():
+    # Threads in a day-long wait park at exit, between two slices of it.
+    exit_cleanly(["p.wait_for_event(threading.Event(), 86400)"] * 3)
+
+
+def test_a_loop_away_from_the_interpreter_at_exit_never_comes_back():
+    # The thread is in a GIL-free sleep when the process exits: exit does not
+    # wait for it, and it never runs Python code again.
+    out = exit_cleanly(["p.away_then_call(0.5, lambda: print('came back', flush=True))"])
+    assert b"came back" not in out

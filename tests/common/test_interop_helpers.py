@@ -77,6 +77,8 @@ def test_dict_reads_match_python():
     assert probe.get_or_none(LoudDict(d), "name") == "from get"
     assert probe.get_or_none(types.MappingProxyType(d), "name") == "Opt"
     assert probe.dict_lookup(d, "missing") == "<missing>"
+    assert (probe.get_or(d, "name", ""), probe.get_or(d, "missing", ""), probe.get_or(d, 1, "")) == ("Opt", "", None)
+    assert probe.get_or(LoudDict(d), "missing", "") == "from get"
     assert probe.need(d, "name") == "Opt"
     with pytest.raises(KeyError) as raised:
         probe.need(d, ("a", 1))

@@ -36,8 +36,9 @@ def test_a_missing_card_index_name_fails_the_import(tmp_path):
     (pkg / "quillbook.py").write_text("def lookup_local(cat_id):\n    return None\n")
     so = next(p for p in __import__("os").listdir(src) if p.startswith("swapwise."))
     shutil.copy(f"{src}/{so}", pkg / so)
+    env = {**__import__("os").environ, "PYTHONPATH": str(tmp_path)}
     out = subprocess.run([sys.executable, "-c", "import service.swapwise"], cwd=tmp_path,
-                         env={"PYTHONPATH": str(tmp_path)}, capture_output=True, text=True)
+                         env=env, capture_output=True, text=True)
     assert out.returncode != 0
     assert "lookup_by_name" in out.stderr
 

@@ -1,4 +1,5 @@
 """Matchup aggregation and the time windows."""
+import json
 from datetime import datetime, timezone
 
 import pytest
@@ -99,16 +100,23 @@ def test_a_record_that_is_not_a_dictionary_fails_the_statistics(store_with):
         store.overview()
 
 
-def test_a_label_that_cannot_group_fails_only_where_it_is_grouped(store_with):
-    """A list for a label (a hand-edited file) is an error where its game is
-    grouped, as a dictionary of pairings says; games skipped before grouping
-    never look at it."""
-    odd = game(days_ago(40), fmt="Pioneer", theirs=["not", "hashable"])
-    store = store_with([odd, game(days_ago(1))])
+@pytest.mark.parametrize("odd", [
+    {"opp_archetype": ["not", "hashable"]}, {"your_archetype": {"a": 1}}, {"your_format": ["Modern"]},
+])
+def test_a_label_that_cannot_group_keeps_its_game_out_of_the_pairings(store_with, odd):
+    """A list or dictionary for a label (a hand-edited file) stays stored and
+    counted, but forms no pairing, so the statistics keep working."""
+    store = store_with([game(days_ago(40), "loss", **odd), game(days_ago(1))])
     assert [r["your_format"] for r in store.aggregate(your_format="Modern")] == ["Modern"]
     assert store.aggregate(your_format=["Modern"]) == []
     assert store.overview(window="7d")["window_games"] == 1
-    for call in (store.aggregate, lambda: store.overview(window="all"),
-                 lambda: store._aggregate_filtered(store._games)):
-        with pytest.raises(TypeError, match="unhashable"):
-            call()
+    for rows in (store.aggregate(), store._aggregate_filtered(store._games)):
+        assert [(r["wins"], r["losses"]) for r in rows] == [(1, 0)]
+    out = store.overview(window="all")
+    assert (out["total_games"], out["window_games"], out["window_losses"]) == (2, 2, 1)
+    assert out["recent_matches"][1] == store._games[0]
+    assert store.total_games() == 2
+    record = dict(your_archetype="Izzet", your_format="Modern", opp_archetype="Burn", result="win")
+    store.record_game(**record)
+    with open(store.path, encoding="utf-8") as f:
+        assert json.load(f)["games"][0] == store._games[0]

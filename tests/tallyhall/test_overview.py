@@ -162,12 +162,12 @@ def test_overview_matches_what_the_records_say(store_with):
 
 
 def test_match_ids_are_read_only_where_matches_are_counted(store_with, cards):
-    """A match id that cannot group (a list, from a hand-edited file) matters
-    only for a decided game inside the window, as a dictionary of groups would."""
+    """A match id that cannot group (a list, from a hand-edited file) puts its
+    game in no match; the game still counts everywhere else."""
     store = store_with([game(days_ago(40), match=["odd"]), game(days_ago(1), "draw", match=["odd"]),
                         game(days_ago(1), match="m")])
     assert [row["games"] for row in store.aggregate()] == [2]
     out = store.overview(window="7d")
     assert (out["total_games"], out["window_games"], out["match_wins"]) == (3, 1, 1)
-    with pytest.raises(TypeError):
-        store.overview(window="all")
+    out = store.overview(window="all")
+    assert (out["window_games"], out["match_wins"], out["match_losses"]) == (2, 1, 0)

@@ -4,6 +4,7 @@ import errno
 import json
 import os
 import re
+import stat
 import threading
 from datetime import datetime, timedelta, timezone
 
@@ -391,3 +392,75 @@ def test_readers_and_writers_on_many_threads(store):
     assert failures == []
     assert store.total_games() == 150
     assert json.loads(file_bytes(store))["games"] == store._games
+
+
+def test_a_record_file_nested_too_deeply_to_parse_is_moved_aside(tmp_path):
+    path = tmp_path / "matchup_history.json"
+    content = "[" * 100_000 + "]" * 100_000
+    path.write_text(content, encoding="utf-8")
+    store = tallyhall.MatchupStore(str(tmp_path))
+    assert store._games == [] and not path.exists()
+    assert (tmp_path / "matchup_history.json.bak").read_text(encoding="utf-8") == content
+
+
+def test_a_pipe_at_the_record_path_is_set_aside_unopened(tmp_path):
+    path = tmp_path / "matchup_history.json"
+    os.mkfifo(path)
+    done = threading.Event()
+    rescued = []
+
+    def rescue():
+        # Should the load open the pipe it would wait for a writer for ever;
+        # this writer ends that wait so the failure is reported, not hung.
+        if not done.wait(20):
+            rescued.append(True)
+            with open(path, "w") as pipe:
+                pipe.write("{}")
+    rescuer = threading.Thread(target=rescue, daemon=True)
+    rescuer.start()
+    store = tallyhall.MatchupStore(str(tmp_path))
+    done.set()
+    rescuer.join()
+    assert rescued == []
+    assert store._games == [] and not path.exists()
+    assert stat.S_ISFIFO(os.lstat(str(path) + ".bak").st_mode)
+    record(store)
+    assert len(json.loads(file_bytes(store))["games"]) == 1
+
+
+@pytest.mark.parametrize("taken, moved_to", [
+    ([".bak"], ".bak.1"),
+    ([".bak", ".bak.1", ".bak.2"], ".bak.3"),
+])
+def test_an_unreadable_file_goes_to_the_first_free_numbered_name(tmp_path, taken, moved_to):
+    path = tmp_path / "matchup_history.json"
+    for suffix in taken:  # directories with content, which no move may replace
+        (tmp_path / ("matchup_history.json" + suffix)).mkdir()
+        (tmp_path / ("matchup_history.json" + suffix) / "inside").write_text("older")
+    path.write_bytes(b"{not json")
+    store = tallyhall.MatchupStore(str(tmp_path))
+    assert store._games == [] and not path.exists()
+    assert (tmp_path / ("matchup_history.json" + moved_to)).read_bytes() == b"{not json"
+    record(store)
+    assert len(json.loads(file_bytes(store))["games"]) == 1
+
+
+def test_an_unreadable_file_that_cannot_be_moved_is_never_written_over(tmp_path):
+    path = tmp_path / "matchup_history.json"
+    (tmp_path / "matchup_history.json.bak").mkdir()
+    (tmp_path / "matchup_history.json.bak" / "inside").write_text("older")
+    for n in range(1, 101):  # every numbered name the store tries is taken
+        (tmp_path / f"matchup_history.json.bak.{n}").write_text("older")
+    path.write_bytes(b"{not json")
+    store = tallyhall.MatchupStore(str(tmp_path))
+    assert store._games == []
+    with pytest.raises(FileExistsError):
+        record(store)
+    assert store.total_games() == 1  # kept in memory for the next save that can be made
+    with pytest.raises(FileExistsError):
+        store.reset()
+    assert path.read_bytes() == b"{not json"
+    os.remove(tmp_path / "matchup_history.json.bak.42")
+    record(store, match_uuid="m", game_index=2)
+    assert (tmp_path / "matchup_history.json.bak.42").read_bytes() == b"{not json"
+    assert len(json.loads(file_bytes(store))["games"]) == 1  # the reset emptied the list before

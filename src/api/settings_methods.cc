@@ -1,0 +1,181 @@
+// Settings, consent and application info: the pages read and change the
+// user's settings and see the change take effect at once, record the
+// acceptance of the terms of use, and show the product's name and logos.
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "api/bridge.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
+#include "common/py_values.h"
+
+namespace py = pybind11;
+
+namespace qv::api {
+
+namespace {
+
+// Keys that belong to the sign-in and telemetry services: a page neither
+// reads the token nor writes any of them through the settings.
+constexpr const char* kSecretKey = "auth_token";
+constexpr const char* kServiceOwnedKeys[] = {"auth_token", "auth_email", "auth_validated_at", "user_anon_id"};
+
+// The display flags the overlay page re-renders on "settings-changed", in the
+// order of the event's payload.
+constexpr const char* kDisplayKeys[] = {"show_stars", "show_wr", "show_wheel", "show_art", "hover_preview"};
+
+struct AnchorSwitch {
+  const char* key;
+  const char* setter;
+};
+constexpr AnchorSwitch kAnchorSwitches[] = {
+    {"anchor_enabled", "set_anchor_enabled"},
+    {"show_in_background", "set_show_in_background"},
+    {"hide_sidebar_in_draft", "set_hide_sidebar_in_draft"},
+};
+
+py::object settings_of(py::handle self) {
+  py::object cfg = self.attr("_cfg");
+  if (!cfg.is_none()) return cfg;
+  return module_attr("load_config")();
+}
+
+// What a page is given of the settings: a shallow copy without the sign-in token.
+py::dict page_copy(py::handle cfg) {
+  py::dict copy;
+  if (PyDict_Merge(copy.ptr(), cfg.ptr(), 1) < 0) throw py::error_already_set();
+  if (PyDict_DelItemString(copy.ptr(), kSecretKey) < 0) {
+    if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw py::error_already_set();
+    PyErr_Clear();
+  }
+  return copy;
+}
+
+bool is_service_owned(py::handle key) {
+  if (!PyUnicode_Check(key.ptr())) return false;
+  for (const char* owned : kServiceOwnedKeys)
+    if (PyUnicode_CompareWithASCIIString(key.ptr(), owned) == 0) return true;
+  return false;
+}
+
+bool flag(py::handle cfg, const char* key) { return qv::is_truthy(qv::get_or_none(cfg, key)); }
+
+void apply_opacity(py::handle self, py::handle cfg) {
+  qv::run_guarded("[api] opacity apply failed: ", [&] {
+    py::object set_window_opacity = sibling("win32").attr("set_window_opacity");
+    py::object hwnd = self.attr("_get_hwnd")();
+    if (!qv::is_truthy(hwnd)) return;  // the overlay is not up yet: the saved value applies later
+    py::object stored = qv::get_or_none(cfg, "opacity");
+    py::object opacity = qv::is_truthy(stored) ? py::object(qv::py_float(stored)) : py::object(py::float_(1.0));
+    set_window_opacity(hwnd, opacity);
+  });
+}
+
+// The deck state's local player follows the settings' username, when that is a name.
+void apply_local_player(py::handle self, py::handle cfg) {
+  py::object deck_state = self.attr("deck_state");
+  if (deck_state.is_none()) return;
+  py::object username = qv::get_or_none(cfg, "username");
+  if (!PyUnicode_Check(username.ptr())) return;  // no name, or not a name at all
+  py::str name = qv::str_strip(username);
+  if (PyUnicode_GetLength(name.ptr()) == 0) return;
+  py::object current = deck_state.attr("local_player");
+  int differs = PyObject_RichCompareBool(name.ptr(), current.ptr(), Py_NE);
+  if (differs < 0) throw py::error_already_set();
+  if (differs) deck_state.attr("set_local_player")(name);
+}
+
+py::object save_settings(py::object self, py::object settings) {
+  py::object cfg = self.attr("_config")();
+  // A null or non-dictionary request merges nothing and has none of the keys below.
+  py::dict sent = PyDict_Check(settings.ptr()) ? py::dict(settings) : py::dict();
+  for (const auto& [key, value] : qv::items_snapshot(sent)) {
+    if (is_service_owned(key)) continue;
+    if (PyObject_SetItem(cfg.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
+  }
+  module_attr("save_config")(cfg);
+
+  auto sent_has = [&](const char* key) { return sent.contains(key); };
+  if (sent_has("opacity")) apply_opacity(self, cfg);
+  py::object anchor = self.attr("_anchor");
+  if (!anchor.is_none()) {
+    for (const AnchorSwitch& s : kAnchorSwitches)
+      if (sent_has(s.key)) anchor.attr(s.setter)(py::bool_(flag(cfg, s.key)));
+  }
+  py::object picklight = self.attr("_picklight");
+  if (!picklight.is_none() && sent_has("picklight_overlay_enabled"))
+    picklight.attr("set_enabled")(py::bool_(flag(cfg, "picklight_overlay_enabled")));
+  apply_local_player(self, cfg);
+  self.attr("_broadcast_settings")(cfg);
+  return page_copy(cfg);
+}
+
+void broadcast_settings(py::object self, py::object cfg) {
+  py::object window = self.attr("_window");
+  if (window.is_none()) return;
+  qv::run_guarded("[api] settings broadcast failed: ", [&] {
+    py::dict payload;
+    for (const char* key : kDisplayKeys) payload[key] = qv::get_or_none(cfg, key);
+    std::string json = py::str(py::module_::import("json").attr("dumps")(payload));
+    window.attr("evaluate_js")("window.eventBus && eventBus.emit('settings-changed', " + json + ")");
+  });
+}
+
+void accept_terms(py::object self, py::object version) {
+  py::object cfg = self.attr("_config")();
+  bool named = PyUnicode_Check(version.ptr()) && PyUnicode_GetLength(version.ptr()) > 0;
+  py::object accepted = named ? version : module_attr("CURRENT_TERMS_VERSION");
+  cfg[py::str("consent_version_accepted")] = accepted;
+  module_attr("save_config")(cfg);
+}
+
+bool needs_consent(py::object self) {
+  py::object accepted = qv::get_or_none(self.attr("_config")(), "consent_version_accepted");
+  py::object current = module_attr("CURRENT_TERMS_VERSION");
+  int differs = PyObject_RichCompareBool(accepted.ptr(), current.ptr(), Py_NE);
+  if (differs < 0) throw py::error_already_set();
+  return differs == 1;
+}
+
+py::dict app_info(py::object) {
+  py::dict info;
+  info["name"] = module_attr("APP_NAME");
+  info["version"] = module_attr("__version__");
+  info["tagline"] = module_attr("APP_TAGLINE");
+  info["website"] = module_attr("APP_WEBSITE");
+  info["terms_url"] = module_attr("APP_TERMS_URL");
+  info["privacy_url"] = module_attr("APP_PRIVACY_URL");
+  info["current_terms_version"] = module_attr("CURRENT_TERMS_VERSION");
+  return info;
+}
+
+// Only web addresses go to the browser: a page must not be able to make the
+// system open local files or programs.
+void open_url(py::object, py::object url) {
+  if (!qv::is_truthy(url)) return;
+  qv::run_guarded("[api] open_url failed: ", [&] {
+    if (!PyUnicode_Check(url.ptr())) throw py::type_error("the address is not text");
+    py::object scheme = py::module_::import("urllib.parse").attr("urlsplit")(url).attr("scheme").attr("lower")();
+    if (!scheme.equal(py::str("http")) && !scheme.equal(py::str("https")))
+      throw py::value_error("only http and https addresses are opened, not " + std::string(py::str(py::repr(url))));
+    py::module_::import("webbrowser").attr("open")(url);
+  });
+}
+
+}  // namespace
+
+void add_settings_methods(py::dict& ns) {
+  add_method(ns, "_config", "", [](py::object self) { return settings_of(self); });
+  add_method(ns, "get_config", "", [](py::object self) { return page_copy(self.attr("_config")()); });
+  add_method(ns, "save_settings", "settings", &save_settings, py::arg("settings"));
+  add_method(ns, "_broadcast_settings", "cfg", &broadcast_settings, py::arg("cfg"));
+  add_method(ns, "accept_terms", "version", &accept_terms, py::arg("version"));
+  add_method(ns, "needs_consent", "", &needs_consent);
+  add_method(ns, "get_app_info", "", &app_info);
+  add_method(ns, "get_logo", "", [](py::object self) { return self.attr("_logo_uri"); });
+  add_method(ns, "get_mtgo_logo", "", [](py::object self) { return self.attr("_mtgo_logo_uri_cache"); });
+  add_method(ns, "open_url", "url", &open_url, py::arg("url"));
+}
+
+}  // namespace qv::api

@@ -1,0 +1,40 @@
+// The device-code sign-in as the desktop companion follows it: the
+// backend's defaults, how the status answers end a flow, how the poll interval
+// and the time left are read, and which verification addresses may be handed
+// to the browser. Pure: no Python; the binding reads the answers' values and
+// asks here what they mean.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace qv::auth {
+
+// The module's tunable constants, exported as service.auth's attributes.
+inline constexpr long long kDefaultPollIntervalS = 5;   // when the backend names none
+inline constexpr long long kDefaultFlowTimeoutS = 180;  // lifetime of a flow the backend gives none
+inline constexpr double kHttpTimeoutS = 10;             // every request to the backend
+inline constexpr long long kMeRefreshIntervalS = 86400; // one account refresh a day
+inline constexpr double kMeFirstWaitS = 5;              // from start() to the first refresh
+inline constexpr double kFlowJoinTimeoutS = 2;          // how long an old poller is waited for
+
+// What a status answer's "status" says of the flow. Any text other than the
+// three final ones (an unknown one included) leaves the flow pending.
+enum class FlowAnswer { kPending, kApproved, kDenied, kExpired };
+FlowAnswer read_flow_answer(std::string_view status);
+
+// Whole seconds from `now` to `deadline`, truncated toward zero, and never
+// below 0 (a deadline already passed, or equal to now, gives 0).
+double whole_seconds_left(double deadline, double now);
+
+// The poll interval a status answer asks for, truncated to whole seconds:
+// only a finite number of at least 1 counts; anything else (below 1, NaN,
+// infinite) returns nullopt and the interval stays as it was.
+std::optional<double> status_poll_interval(double asked);
+
+// Whether `address` may be opened in the user's browser: an https address
+// ("https://", any case) naming a host, with no whitespace or control
+// characters in it. Returns an empty text when it may, else the reason.
+std::string_view browser_refusal(std::string_view address);
+
+}  // namespace qv::auth

@@ -1,0 +1,76 @@
+#include "auth/device_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace qv::auth {
+namespace {
+
+TEST(ReadFlowAnswer, OnlyTheThreeFinalTextsEndAFlow) {
+  const struct {
+    std::string status;
+    FlowAnswer want;
+  } cases[] = {
+      {"approved", FlowAnswer::kApproved}, {"denied", FlowAnswer::kDenied},
+      {"expired", FlowAnswer::kExpired},   {"pending", FlowAnswer::kPending},
+      {"slow_down", FlowAnswer::kPending}, {"", FlowAnswer::kPending},
+      {"Approved", FlowAnswer::kPending},  {"approved ", FlowAnswer::kPending},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_flow_answer(c.status), c.want) << c.status;
+}
+
+TEST(WholeSecondsLeft, TruncatesTowardZeroAndNeverGoesBelowZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double deadline, now, want;
+  } cases[] = {
+      {1180.0, 1000.0, 180}, {1180.0, 1000.25, 179}, {1000.5, 1000.0, 0},
+      {1000.0, 1000.0, 0},   {999.0, 1000.0, 0},     {0.0, 1000.0, 0},
+      {nan, 1000.0, 0},      {1e300, 0.0, 1e300},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(whole_seconds_left(c.deadline, c.now), c.want) << c.deadline << " - " << c.now;
+  }
+}
+
+TEST(StatusPollInterval, OnlyFiniteNumbersOfAtLeastOneCount) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double asked;
+    std::optional<double> want;
+  } cases[] = {
+      {10, 10.0}, {1, 1.0}, {2.9, 2.0}, {1.0001, 1.0}, {0.5, std::nullopt}, {0, std::nullopt},
+      {-3, std::nullopt}, {inf, std::nullopt}, {std::nan(""), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_poll_interval(c.asked), c.want) << c.asked;
+}
+
+TEST(BrowserRefusal, OnlyHttpsAddressesWithAHostAreOpened) {
+  const struct {
+    std::string address;
+    bool opened;
+  } cases[] = {
+      {"https://example.test/activate", true},
+      {"HTTPS://example.test/activate?code=AB-CD", true},
+      {"https://x", true},
+      {"http://example.test/activate", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"example.test/activate", false},
+      {"https://", false},
+      {"https:///path", false},
+      {"https://example.test/a b", false},
+      {"https://example.test/\nother", false},
+      {" https://example.test/", false},
+      {std::string("https://example.test/\0x", 23), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(browser_refusal(c.address).empty(), c.opened) << c.address;
+  }
+}
+
+}  // namespace
+}  // namespace qv::auth

@@ -1,0 +1,41 @@
+"""The stand-in host's demo shows the bridge: the page's content printed
+without a display, and the overlay window on the stand-in page with one."""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def run_demo(display):
+    """The demo's bridge lines, run with --window; with `display` under a
+    virtual X display, else with none."""
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    command = [sys.executable, "-m", "service.main", "--demo", "--seconds", "1", "--window", "--linger", "0"]
+    if display:
+        assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
+        command = ["xvfb-run", "-a", *command]
+    out = subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+    assert out.returncode == 0, out.stdout + out.stderr
+    # Another thread's print may leave part of its line in front of one of ours.
+    return [line.split("[demo:api] ", 1)[1] for line in out.stdout.splitlines() if "[demo:api] " in line]
+
+
+def test_without_a_display_the_page_is_printed():
+    lines = run_demo(display=False)
+    assert any(line.startswith("no display") for line in lines), lines
+    page = lines[lines.index("the overlay page would show:") + 1:]
+    assert page[:2] == ["  switcher: [ ] vs Bob | [*] vs Carmen", "  deck: Alice's deck · 10 cards, opponent Carmen"]
+    assert "  session: 1-0" in page  # the match Alice won, once switched to
+    assert any(line.startswith("settings saved: opacity '0.85', anchor on: False, terms to accept: False")
+               for line in lines), lines
+
+
+def test_with_a_display_the_overlay_shows_the_live_deck():
+    lines = run_demo(display=True)
+    shown = lines[lines.index("the overlay window shows:") + 1:]
+    for expected in ["  vs Bob vs Carmen", "  Alice's deck · 10 cards", "  Opponent: Bob", "  2 Searing Bolt",
+                     "  Session: 1-0"]:
+        assert expected in shown, shown
+    assert any("('set_window_opacity', 3610, 0.85)" in line for line in lines), lines

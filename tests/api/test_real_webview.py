@@ -1,0 +1,56 @@
+"""The bridge inside a real web view: Debian's pywebview on WebKitGTK under a
+virtual X display, our own page calling the bridge through
+window.pywebview.api and getting JSON answers back."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+@pytest.fixture(scope="module")
+def roundtrip(tmp_path_factory):
+    """One run of the harness: its report lines by their first word."""
+    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
+    scratch = tmp_path_factory.mktemp("roundtrip")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
+    run = subprocess.run(
+        ["xvfb-run", "-a", sys.executable, os.path.join(HERE, "webview_page", "roundtrip.py"), str(scratch)],
+        capture_output=True, text=True, timeout=120, env=env)
+    lines = dict(line.split(" ", 1) for line in run.stdout.splitlines() if line[:1].isupper() and " " in line)
+    assert {"ANSWERS", "DOCK"} <= set(lines), run.stdout + run.stderr
+    lines["scratch"] = scratch
+    return lines
+
+
+def test_a_page_calls_the_bridge_and_gets_json_answers(roundtrip):
+    answers = json.loads(roundtrip["ANSWERS"])
+    assert "error" not in answers, answers
+
+    assert answers["app_info"]["name"] == "Quorvane"
+    assert answers["app_info"]["current_terms_version"] == "2026-05-07"
+    assert answers["deck_state"]["deck_name"] == "Izzet Prowess" and answers["deck_state"]["is_stub"] is False
+    assert answers["saved"] == {"show_stars": True, "show_wr": False, "username": " Ann "}
+    assert answers["match_list"] == {"active_uuid": "m-1", "count": 2, "matches": [
+        {"uuid": "m-1", "opponent_name": "Bo", "opponent_archetype": "", "is_active": True},
+        {"uuid": "m-2", "opponent_name": "Cy", "opponent_archetype": "", "is_active": False}]}
+    assert answers["kinds"] == {"app_info": "object", "deck_state": "object", "matches_is_array": True,
+                                "is_stub": False, "count": 2}
+
+    assert json.loads(roundtrip["SETTINGS"]) == {"show_stars": True, "show_wr": False, "auth_token": "secret",
+                                             "username": " Ann "}
+    assert json.loads(roundtrip["LOCAL_PLAYER"]) == "Ann"
+    with open(roundtrip["scratch"] / "config" / "config.json", encoding="utf-8") as f:
+        assert json.load(f)["show_wr"] is False
+
+
+def test_the_dashboard_opens_from_a_bundle_directory_with_odd_characters(roundtrip):
+    dock = json.loads(roundtrip["DOCK"])
+    assert dock["opened"] is True and dock["closed"] is True
+    assert dock["url"].endswith("/odd%20%231%20100%25%3F%20dir/bundle/ui/dock.html")
+    assert dock["page"]["page"].endswith("/odd #1 100%? dir/bundle/ui/dock.html")
+    assert dock["page"]["ping"].startswith("bridge ok \u00b7 ")

@@ -1,0 +1,34 @@
+"""The manager's threads never crash the process as it exits, whether they
+wait between polls or are in the middle of a request."""
+import subprocess
+import sys
+
+SCRIPT = r"""
+import socket, sys, time
+from service import auth
+silent = socket.socket()
+silent.bind(("127.0.0.1", 0))
+silent.listen(8)  # never accepts: every request waits for its time-out
+auth.AUTH_API_BASE = "http://127.0.0.1:%d/api/auth" % silent.getsockname()[1]
+auth.HTTP_TIMEOUT_S = 0.02
+auth._ME_FIRST_WAIT_S = 0
+auth.ME_REFRESH_INTERVAL_S = 0.001
+m = auth.AuthManager({"auth_token": "t"}, lambda config: None)
+real_post = m._http_post
+def post(path, fields):
+    if path == "/device/init":
+        return {"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}
+    return real_post(path, fields)
+m._http_post = post
+m.start()
+m.start_device_flow("Desk", False)
+time.sleep(float(sys.argv[1]))
+"""
+
+
+def test_exit_while_the_threads_run_is_clean():
+    runs = [subprocess.Popen([sys.executable, "-c", SCRIPT, str(0.01 * (i % 7))],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE) for i in range(16)]
+    for proc in runs:
+        out, err = proc.communicate(timeout=60)
+        assert proc.returncode == 0, err.decode()

@@ -1,0 +1,188 @@
+"""Every public and named private function of the built modules, called with
+inputs whose dunder methods and stand-in siblings change the caller's lists
+and dicts while the module reads them. Exceptions are fine; the process must
+survive, without a sanitizer report and in time.
+
+Each batch of seeded cases, and each hand-made case, runs in a child process;
+a crash fails the test and names the seed, batch, case and what was done to
+its inputs. The children run side by side. Rerun a batch up to case INDEX with
+    mutation_child.py generated SEED BATCH SIZE 0 INDEX+1 [SKIPPED,...]
+in the sanitizer build's environment (see the asan.pytest.* CTest entries).
+
+A module that reads an object after a callback freed it does not always
+crash; with AddressSanitizer and Python objects allocated by malloc it
+always does. So these tests run against the sanitizer build only.
+"""
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+
+import pytest
+
+import crash_cases
+import mutation_child
+import service
+
+with open("/proc/self/maps", encoding="utf-8", errors="replace") as _maps:
+    if "libasan" not in _maps.read():
+        pytest.skip("needs the sanitizer build (build-asan/) and its runtime preloaded", allow_module_level=True)
+
+SEED = 7103
+BATCHES = 40
+# One case per function in each batch.
+BATCH_SIZE = len(mutation_child.SHAPE_NAMES)
+# A child that takes this long is hung.
+TIMEOUT_S = 60
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHILD = os.path.join(HERE, "mutation_child.py")
+# The package this test imported, wherever the path named it from.
+PACKAGE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(service.__file__)))
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer")
+
+# Where each crash happens today (file:line of the binding, and how).
+_PICKS_PAST_END = ("poolwright resolve_picks, module.cc:690: the picks list is read by the length it had "
+                   "before a pick's __index__ or lookup_local shrank it")
+_ROWS_PAST_END = ("poolwright row reader add, module.cc:442: the rows list is read by the length it had "
+                  "before a row value's callback shrank it")
+_FIELD_FREED_BY_LOOKUP = ("poolwright FieldReader::read_held, module.cc:140: a record value taken borrowed "
+                          "is freed by a later key's __eq__ before it is held")
+_CMC_FREED_BY_ITS_TRUTH = ("poolwright whole_or_zero, module.cc:239 (from add_row, module.cc:461): a row's "
+                           "cmc, taken borrowed, is freed by its own __bool__ before int() of it")
+_LABEL_FREED_BY_ITS_TRUTH = ("tallyhall intern, module.cc:183 (from label_of, module.cc:230): a game's "
+                             "label, taken borrowed, is dropped from its record by its own __len__ or "
+                             "__eq__ before it is interned")
+
+# Seeded cases that crash today, by (batch, index): each is left out of its
+# batch and expected to crash, after the batch's cases before it, until the
+# module is mended; then its entry goes.
+KNOWN_CRASHES = {
+    (5, 13): _PICKS_PAST_END,
+    (9, 6): _ROWS_PAST_END,
+    (9, 13): _FIELD_FREED_BY_LOOKUP,
+    (9, 32): _LABEL_FREED_BY_ITS_TRUTH,
+    (11, 8): _PICKS_PAST_END,
+    (13, 13): _PICKS_PAST_END,
+    (15, 5): _CMC_FREED_BY_ITS_TRUTH,
+    (17, 7): _ROWS_PAST_END,
+    (18, 8): _PICKS_PAST_END,
+    (21, 4): _ROWS_PAST_END,
+    (22, 27): _LABEL_FREED_BY_ITS_TRUTH,
+    (23, 0): _ROWS_PAST_END,
+    (24, 27): _LABEL_FREED_BY_ITS_TRUTH,
+    (27, 33): _LABEL_FREED_BY_ITS_TRUTH,
+    (31, 8): _PICKS_PAST_END,
+    (35, 33): _LABEL_FREED_BY_ITS_TRUTH,
+}
+
+# Hand-made cases that crash today.
+KNOWN_NAMED_CRASHES = {
+    "poolwright.suggest_deck: lookup_local clears the picks": _PICKS_PAST_END,
+    "poolwright.suggest_deck: a pick's __index__ clears the picks": _PICKS_PAST_END,
+    "poolwright.format_deck_text: the side list's __bool__ drops 'side'":
+        "poolwright text_lines, module.cc:884: the side list is iterated after its __bool__ dropped the "
+        "suggestion's only reference to it",
+    "poolwright.suggest_deck: a pair table's __len__ removes it from the pairs":
+        "poolwright add_table, module.cc:542 (from table_for, module.cc:534): the pair table, taken borrowed, "
+        "is freed by its own __len__ before it is held",
+    "poolwright.suggest_deck: a record key's __eq__ drops 'name'": _FIELD_FREED_BY_LOOKUP,
+    "poolwright._build_main_smart: a row's wr.__float__ clears the rows": _ROWS_PAST_END,
+    "swapwise.suggest_sideboard: an opponent gih_wr.__float__ clears the table":
+        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
+        "from the table, are freed by gih_wr.__float__ clearing the table",
+    "swapwise._expect_list: an opponent gih_wr.__float__ clears the table":
+        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
+        "from the table, are freed by gih_wr.__float__ clearing the table",
+}
+
+
+class Outcome:
+    """How a child ended: the case it was in, if it died, and its report."""
+
+    def __init__(self, args, tmp_dir):
+        env = dict(os.environ, PYTHONPATH=PACKAGE_ROOT, TMPDIR=tempfile.mkdtemp(dir=tmp_dir))
+        try:
+            done = subprocess.run([sys.executable, CHILD, *map(str, args)], env=env, capture_output=True,
+                                  text=True, timeout=TIMEOUT_S, cwd=HERE)
+            stdout, stderr, self.code = done.stdout, done.stderr, done.returncode
+        except subprocess.TimeoutExpired as hung:
+            stdout = _text(hung.stdout)
+            stderr = _text(hung.stderr) + f"\nhung: no end after {TIMEOUT_S} s"
+            self.code = None
+        lines = stdout.splitlines()
+        started = [line.split(" ")[1] for line in lines if line.startswith("start ")]
+        finished = {line.split(" ")[1] for line in lines if line.startswith("done ")}
+        said = {line.split(" ")[1]: line.split(" ", 2)[2] for line in lines if line.startswith("what ")}
+        unfinished = [case for case in started if case not in finished]
+        self.case = unfinished[-1] if unfinished else None
+        self.what = said.get(self.case, "")
+        marks = [stderr.find(mark) for mark in SANITIZER_MARKS if mark in stderr]
+        self.failed = self.code != 0 or bool(marks)
+        # The sanitizer's report from its first line; else how the child ended.
+        self.report = stderr[min(marks):][:5000] if marks else stderr[-3000:]
+
+    def describe(self):
+        how = "hung" if self.code is None else f"exit status {self.code}"
+        return f"{how} in case {self.case or '(before the first case)'} {self.what}\n{self.report}"
+
+
+def _text(data):
+    return data.decode(errors="replace") if isinstance(data, bytes) else (data or "")
+
+
+def _skipped(batch, but=None):
+    return ",".join(str(i) for (b, i) in sorted(KNOWN_CRASHES) if b == batch and i != but)
+
+
+def run_batch(batch, tmp_dir):
+    """Descriptions of the crashes in a batch, going on past each one."""
+    crashes, first = [], 0
+    while first < BATCH_SIZE:
+        outcome = Outcome(["generated", SEED, batch, BATCH_SIZE, first, BATCH_SIZE, _skipped(batch)], tmp_dir)
+        if not outcome.failed:
+            break
+        crashes.append(outcome.describe())
+        if outcome.case is None:
+            break
+        first = int(outcome.case.split("/")[2]) + 1
+    return crashes
+
+
+def run_known(batch, index, tmp_dir):
+    return Outcome(["generated", SEED, batch, BATCH_SIZE, 0, index + 1, _skipped(batch, but=index)], tmp_dir)
+
+
+@pytest.fixture(scope="module")
+def children(tmp_path_factory):
+    """Every child of this module, started at once; each test waits for its own."""
+    tmp_dir = tmp_path_factory.mktemp("children")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        jobs = {("named", name): pool.submit(Outcome, ["named", name], tmp_dir) for name in crash_cases.CASES}
+        jobs.update({("known", key): pool.submit(run_known, *key, tmp_dir) for key in KNOWN_CRASHES})
+        jobs.update({("batch", b): pool.submit(run_batch, b, tmp_dir) for b in range(BATCHES)})
+        yield jobs
+
+
+@pytest.mark.parametrize("batch", range(BATCHES))
+def test_seeded_batch_survives(batch, children):
+    crashes = children[("batch", batch)].result()
+    assert not crashes, f"seed {SEED}, batch {batch}:\n\n" + "\n\n".join(crashes)
+
+
+@pytest.mark.parametrize("batch, index", [
+    pytest.param(b, i, marks=pytest.mark.xfail(strict=True, reason=reason), id=f"{SEED}/{b}/{i}")
+    for (b, i), reason in sorted(KNOWN_CRASHES.items())])
+def test_known_seeded_crash(batch, index, children):
+    outcome = children[("known", (batch, index))].result()
+    assert not outcome.failed, outcome.describe()
+
+
+@pytest.mark.parametrize("name", [
+    pytest.param(name, marks=[pytest.mark.xfail(strict=True, reason=KNOWN_NAMED_CRASHES[name])]
+                 if name in KNOWN_NAMED_CRASHES else [], id=name)
+    for name in crash_cases.CASES])
+def test_hand_made_case_survives(name, children):
+    outcome = children[("named", name)].result()
+    assert not outcome.failed, outcome.describe()
