@@ -89,12 +89,6 @@ KNOWN_NAMED_CRASHES = {
         "is freed by its own __len__ before it is held",
     "poolwright.suggest_deck: a record key's __eq__ drops 'name'": _FIELD_FREED_BY_LOOKUP,
     "poolwright._build_main_smart: a row's wr.__float__ clears the rows": _ROWS_PAST_END,
-    "swapwise.suggest_sideboard: an opponent gih_wr.__float__ clears the table":
-        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
-        "from the table, are freed by gih_wr.__float__ clearing the table",
-    "swapwise._expect_list: an opponent gih_wr.__float__ clears the table":
-        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
-        "from the table, are freed by gih_wr.__float__ clearing the table",
 }
 
 
