@@ -42,9 +42,10 @@ namespace {
 
 qv::ModuleAttrs g_attrs;  // this module's constants and sibling names, read at each use
 
-// The dictionary keys the advisor reads, interned once.
+// The dictionary keys the advisor reads, interned once. A color-pair rating
+// table names its pair's deck style under "archetype": here its table label.
 struct Keys {
-  py::str archetype = qv::interned("archetype"), bombs = qv::interned("bombs"), cards = qv::interned("cards"),
+  py::str table_label = qv::interned("archetype"), bombs = qv::interned("bombs"), cards = qv::interned("cards"),
           cat_id = qv::interned("cat_id"), cmc = qv::interned("cmc"), colors = qv::interned("colors"),
           cost = qv::interned("cost"), count = qv::interned("count"), gih_wr = qv::interned("gih_wr"),
           is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"), name = qv::interned("name"),
@@ -557,7 +558,7 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   };
   py::object label = my_arch_ratings.is_none()
                          ? empty_text()
-                         : qv::either(qv::get_or_none(my_arch_ratings, keys().archetype), empty_text());
+                         : qv::either(qv::get_or_none(my_arch_ratings, keys().table_label), empty_text());
   if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) facts.pair_table_label = qv::text_of(label);
   facts.outgoing_total = picks.outgoing_total;
   facts.max_swaps = rules.max_swaps;
