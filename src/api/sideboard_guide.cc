@@ -26,13 +26,7 @@ constexpr const char* kGuideFormats[] = {"Modern", "Standard", "Pioneer", "Legac
 // A classification counts only from this score on.
 constexpr int kRecognitionFloor = 3;
 
-bool py_compare(py::handle a, py::handle b, int op) {
-  int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-  if (r < 0) throw py::error_already_set();
-  return r == 1;
-}
-
-bool is_unknown(py::handle archetype) { return py_compare(archetype, py::str("Unknown"), Py_EQ); }
+bool is_unknown(py::handle archetype) { return qv::py_compare(archetype, py::str("Unknown"), Py_EQ); }
 
 // The deck rows handed to the classifier and the advisor: name and count of
 // each row that has a name, in the deck's order. A kept row without a count,
@@ -72,8 +66,8 @@ Recognition recognise_deck(py::list main_rows) {
     });
     if (!answer) continue;
     py::object score = qv::either(qv::get_or_none(answer, "score"), py::int_(0));
-    if (!py_compare(score, floor, Py_GE)) continue;
-    if (best.score && !py_compare(score, best.score, Py_GT)) continue;
+    if (!qv::py_compare(score, floor, Py_GE)) continue;
+    if (best.score && !qv::py_compare(score, best.score, Py_GT)) continue;
     best = {format_name, qv::get_or_none(answer, "archetype"), score};
   }
   return best;
