@@ -52,9 +52,7 @@ py::object cached_archetype(py::handle cache, py::handle opponent_name) {
     py::object date = qv::get_or_none(entry, "event_date");
     if (!qv::is_truthy(date)) date = py::str("");
     if (latest) {
-      int later = PyObject_RichCompareBool(date.ptr(), latest_date.ptr(), Py_GT);
-      if (later < 0) throw py::error_already_set();
-      if (!later) continue;
+      if (!qv::py_compare(date, latest_date, Py_GT)) continue;
     }
     latest = py::reinterpret_borrow<py::object>(entry);
     latest_date = date;
@@ -82,13 +80,12 @@ py::dict get_match_list(py::object self) {
     if (!qv::is_truthy(name)) name = py::str("");
     py::object archetype = py::str("");
     if (qv::is_truthy(name)) qv::run_quietly([&] { archetype = cached_archetype(cache, name); });
-    int active = PyObject_RichCompareBool(uuid.ptr(), active_uuid.ptr(), Py_EQ);
-    if (active < 0) throw py::error_already_set();
+    bool active = qv::py_compare(uuid, active_uuid, Py_EQ);
     py::dict row;
     row["uuid"] = uuid;
     row["opponent_name"] = name;
     row["opponent_archetype"] = archetype;
-    row["is_active"] = py::bool_(active == 1);
+    row["is_active"] = py::bool_(active);
     rows.append(row);
   }
   return match_list(active_uuid, routebook.attr("match_count"), rows);

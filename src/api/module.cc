@@ -86,6 +86,7 @@ PYBIND11_MODULE(api, m) {
   add_match_methods(ns);
   add_window_methods(ns);
   add_secondary_window_methods(ns);
+  add_sideboard_guide_methods(ns);
   qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32

@@ -33,6 +33,7 @@ EXPOSED = {
     "get_match_list": [],
     "get_mtgo_logo": [],
     "get_session_record": [],
+    "get_sideboard_guide": ["opp_archetype"],
     "get_turn_indicator": [],
     "get_window_pos": [],
     "move_dock_window": ["x", "y"],
