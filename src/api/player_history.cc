@@ -41,32 +41,35 @@ py::dict unavailable(const char* reason) {
   return result;
 }
 
+bool is_http_status(const py::error_already_set& e, long status) {
+  if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
+  int same = PyObject_RichCompareBool(e.value().attr("code").ptr(), py::int_(status).ptr(), Py_EQ);
+  if (same < 0) throw py::error_already_set();
+  return same == 1;
+}
+
 // The backend's answer for `key`: {"available": True, "data": <answer>}, or
 // "no_record" for status 404 and "error" for any other failure, never raised.
 py::dict fetch_history(py::handle key, py::handle token) {
-  const char* reason = "error";
-  py::dict found;
-  qv::run_quietly([&] {
-    try {
-      qv::HttpRequest request;
-      request.method = "GET";
-      request.url = qv::utf8(module_attr("BACKEND_BASE")) + kHistoryPath + qv::utf8(key);
-      request.headers = {{"Accept", "application/json"}, {"Authorization", "Bearer " + qv::utf8(token)}};
-      request.timeout_s = qv::py_float_value(module_attr("HTTP_TIMEOUT_S"));
-      qv::HttpResponse response = qv::send_http(request);
-      if (response.status >= 300) return;  // a redirect is never followed: no history came back
-      py::str text = qv::to_text(response.body);
-      found["available"] = true;
-      found["data"] = py::module_::import("json").attr("loads")(text);
-    } catch (py::error_already_set& e) {
-      if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) throw;
-      int missing = PyObject_RichCompareBool(e.value().attr("code").ptr(), py::int_(404).ptr(), Py_EQ);
-      if (missing < 0) throw py::error_already_set();
-      if (missing) reason = "no_record";
-    }
-  });
-  if (found.contains("data")) return found;
-  return unavailable(reason);
+  try {
+    qv::HttpRequest request;
+    request.method = "GET";
+    request.url = qv::utf8(module_attr("BACKEND_BASE")) + kHistoryPath + qv::utf8(key);
+    request.headers = {{"Accept", "application/json"}, {"Authorization", "Bearer " + qv::utf8(token)}};
+    request.timeout_s = qv::py_float_value(module_attr("HTTP_TIMEOUT_S"));
+    qv::HttpResponse response = qv::send_http(request);
+    // A redirect is never followed, so the token goes to the backend alone: no history came back.
+    if (response.status >= 300) return unavailable("error");
+    py::dict found;
+    found["available"] = true;
+    found["data"] = py::module_::import("json").attr("loads")(qv::to_text(response.body));
+    return found;
+  } catch (py::error_already_set& e) {
+    if (!qv::is_ordinary_error(e)) throw;
+    if (is_http_status(e, 404)) return unavailable("no_record");
+  } catch (const std::exception&) {
+  }
+  return unavailable("error");
 }
 
 bool still_fresh(py::handle self, py::handle cached, py::handle now) {

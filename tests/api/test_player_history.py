@@ -244,6 +244,12 @@ def test_signed_out_user_with_an_expired_entry_keeps_it(bridge, backend, clock):
     assert bridge._player_history_cache["ann"] is stored and len(backend.requests) == 1
 
 
+def test_a_token_with_a_line_break_is_never_sent(backend, clock):
+    bridge = Api(auth_mgr=SignIn(token="tok\r\nX-Injected: 1"))
+    assert bridge.get_player_history("ann") == {"available": False, "reason": "error"}
+    assert backend.requests == []
+
+
 def test_the_real_sign_in_manager_gives_the_token(backend, clock):
     manager = auth.AuthManager({"auth_token": "real-token", "auth_email": "ann@example.test"}, lambda cfg: None)
     backend.answers["ann"] = history()
