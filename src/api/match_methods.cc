@@ -7,7 +7,7 @@
 #include <string>
 
 #include "api/bridge.h"
-#include "api/opponent_key.h"
+#include "api/player_history.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
@@ -35,31 +35,18 @@ py::dict match_list(py::object active_uuid, py::object count, py::list rows) {
   return list;
 }
 
-// The archetype of the opponent's latest recorded event in the player-history
-// cache, or "". Entries are compared by their event_date text; the first of
-// equal dates wins and a missing date counts as "".
+// The archetype of the opponent's newest recorded event in the player-history
+// cache, or "".
 py::object cached_archetype(py::handle cache, py::handle opponent_name) {
-  py::str key(opponent_key(qv::utf8(qv::str_lower(qv::str_strip(opponent_name)))));
-  py::object cached = qv::get_or_none(cache, key);
+  py::object cached = qv::get_or_none(cache, player_history_key(opponent_name));
   if (!qv::is_truthy(cached)) return py::str("");
-  py::object result = cached[py::int_(1)];
-  py::object data = qv::get_or_none(result, "data");
+  py::object data = qv::get_or_none(cached[py::int_(1)], "data");
   if (!qv::is_truthy(data)) return py::str("");
   py::object entries = qv::get_or_none(data, "entries");
   if (!qv::is_truthy(entries)) return py::str("");
-  py::object latest, latest_date;
-  for (py::handle entry : qv::list_snapshot(entries)) {
-    py::object date = qv::get_or_none(entry, "event_date");
-    if (!qv::is_truthy(date)) date = py::str("");
-    if (latest) {
-      if (!qv::py_compare(date, latest_date, Py_GT)) continue;
-    }
-    latest = py::reinterpret_borrow<py::object>(entry);
-    latest_date = date;
-  }
-  if (!latest) return py::str("");
-  py::object archetype = qv::get_or_none(latest, "archetype");
-  return qv::is_truthy(archetype) ? archetype : py::str("");
+  py::object newest = newest_history_entry(entries);
+  if (!newest) return py::str("");
+  return qv::either(qv::get_or_none(newest, "archetype"), py::str(""));
 }
 
 py::dict get_match_list(py::object self) {
