@@ -29,14 +29,29 @@ void add_method(pybind11::dict& ns, const char* name, const char* params, Func&&
   ns[name] = qv::make_method(name, params, std::forward<Func>(f), pybind11::arg("self"), extra...);
 }
 
+// Adds the module-level function described by `signature_doc`, which opens
+// with its text signature ("name(params)\n--\n\n") so that inspect reads
+// the parameters.
+template <typename Func, typename... Extra>
+void add_function(pybind11::module_& m, const char* name, const char* signature_doc, Func&& f, const Extra&... extra) {
+  pybind11::options options;
+  options.disable_function_signatures();
+  m.def(name, std::forward<Func>(f), signature_doc, extra...);
+}
+
 // The groups of methods, one file each.
 void add_collaborator_methods(pybind11::dict& ns);      // bridge_core.cc
 void add_settings_methods(pybind11::dict& ns);          // settings_methods.cc
 void add_match_methods(pybind11::dict& ns);             // match_methods.cc
 void add_window_methods(pybind11::dict& ns);            // window_methods.cc
 void add_secondary_window_methods(pybind11::dict& ns);  // secondary_windows.cc
+void add_card_methods(pybind11::dict& ns);              // card_methods.cc
+void add_past_draft_methods(pybind11::dict& ns);        // past_drafts.cc
 
 // The module's logo functions (bridge_core.cc).
 void add_logo_functions(pybind11::module_& m);
+// The card views of the module (card_methods.cc) and its view of a stored draft (past_drafts.cc).
+void add_card_functions(pybind11::module_& m);
+void add_past_draft_functions(pybind11::module_& m);
 
 }  // namespace qv::api

@@ -77,6 +77,8 @@ PYBIND11_MODULE(api, m) {
   m.attr("CURRENT_TERMS_VERSION") = "2026-05-07";
   m.attr("_STUB_DECK") = stub_deck();
   add_logo_functions(m);
+  add_card_functions(m);
+  add_past_draft_functions(m);
 
   py::dict ns;
   ns["__doc__"] = "The bridge the web-view pages call: window.pywebview.api.<method>(...).";
@@ -86,6 +88,8 @@ PYBIND11_MODULE(api, m) {
   add_match_methods(ns);
   add_window_methods(ns);
   add_secondary_window_methods(ns);
+  add_card_methods(ns);
+  add_past_draft_methods(ns);
   qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32

@@ -24,17 +24,22 @@ EXPOSED = {
     "close_dock_window": [],
     "close_poolwright_window": [],
     "get_app_info": [],
+    "get_card_thumb_uris": ["cat_ids"],
+    "get_card_thumbs_by_names": ["names"],
     "get_config": [],
     "get_current_deck_name": [],
     "get_deck_state": [],
     "get_dock_window_pos": [],
     "get_log_watch_status": [],
     "get_logo": [],
+    "get_match_history": [],
     "get_match_list": [],
     "get_mtgo_logo": [],
+    "get_past_draft": ["token"],
     "get_session_record": [],
     "get_turn_indicator": [],
     "get_window_pos": [],
+    "list_past_drafts": [],
     "move_dock_window": ["x", "y"],
     "move_window": ["x", "y"],
     "needs_consent": [],
@@ -52,7 +57,7 @@ EXPOSED = {
 
 ATTRIBUTES = ["_cfg", "_routebook", "_deck_state", "_anchor", "_picklight", "_telemetry", "_draft_store",
               "_updater", "_auth_mgr", "_matchup_store", "_twitch_link", "_player_history_cache", "_window",
-              "_hwnd", "_logo_uri", "_mtgo_logo_uri_cache"]
+              "_hwnd", "_logo_uri", "_mtgo_logo_uri_cache", "_thumb_cache"]
 
 
 def exposed_by_pywebview(obj):
