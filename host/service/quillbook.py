@@ -5,10 +5,22 @@ import os
 
 _DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "cards.json")
 
+# The game client's card-art cache: "<catalogue id>.<ending>" files.
+ART_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "art")
+
 # Catalogue id -> card record; empty when no catalogue is loaded.
 _quillbook = {}
 # Stripped, lower-cased name -> {"_cat_id": id}; built by the first lookup_by_name.
 _name_index = {}
+
+
+def _art_path(cat_id):
+    """The card's art file in ART_DIR, or "" when it has none."""
+    if os.path.isdir(ART_DIR):
+        for name in sorted(os.listdir(ART_DIR)):
+            if name.split(".")[0] == str(cat_id):
+                return os.path.join(ART_DIR, name)
+    return ""
 
 
 def _record(card):
@@ -19,7 +31,7 @@ def _record(card):
         "mana_cost": card["mana_cost"],
         "is_creature": card["is_creature"],
         "is_land": card["is_land"],
-        "image_path": "",
+        "image_path": _art_path(card["cat_id"]),
     }
 
 

@@ -16,6 +16,36 @@ class DeckState:
         self.in_hand = 0
         self.wins = 0
         self.losses = 0
+        # The current draft: the ids picked so far, in order, its set code and
+        # that set's ratings table (None until one is loaded).
+        self.draft_picks_made = []
+        self.draft_set = ""
+        self.draft_ratings = None
+        # One row per card the opponent cast.
+        self.opp_played_cards = []
+        # What the bridge recorded about this match's archetypes.
+        self.opp_archetype = ""
+        self.your_archetype = ""
+        self.your_format = ""
+
+    @property
+    def cards(self):
+        """The main deck's rows."""
+        return self.main
+
+    @property
+    def _announced_side(self):
+        """The announced sideboard's rows."""
+        return self.side
+
+    def attach_match_archetypes(self, *, opp_archetype=None, your_archetype=None, your_format=None):
+        """Records the archetypes named; the others stay as they were."""
+        if opp_archetype is not None:
+            self.opp_archetype = opp_archetype
+        if your_archetype is not None:
+            self.your_archetype = your_archetype
+        if your_format is not None:
+            self.your_format = your_format
 
     def set_local_player(self, name):
         self.local_player = name

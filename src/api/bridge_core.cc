@@ -7,7 +7,6 @@
 #include "api/bridge.h"
 #include "api/data_uri.h"
 #include "api/desktop_windows.h"
-#include "common/atomic_file.h"
 #include "common/daemon_exit.h"
 #include "common/py_values.h"
 
@@ -37,6 +36,7 @@ void init_bridge(py::object self, py::object deck_state, py::object anchor, py::
   py::setattr(self, "_hwnd", py::int_(0));
   py::setattr(self, "_logo_uri", module_attr("_logo_data_uri")());
   py::setattr(self, "_mtgo_logo_uri_cache", module_attr("_mtgo_logo_uri")());
+  py::setattr(self, "_thumb_cache", py::dict());
 }
 
 // The registry's active match while a registry is held, else the fallback.
@@ -61,31 +61,20 @@ py::object find_overlay_handle(py::object self) {
 py::str branding_data_uri(py::object filename) {
   py::module_ os = py::module_::import("os");
   py::object path = os.attr("path").attr("join")(module_attr("_bundled_dir")(), "branding", filename);
-  if (!qv::is_truthy(os.attr("path").attr("exists")(path))) return py::str("");
   std::string file_name = py::bytes(os.attr("fsencode")(path));
-  std::string bytes;
-  std::string failure = qv::without_gil([&] { return qv::read_whole_file(file_name, bytes); });
-  if (!failure.empty()) return py::str("");
-  return py::str(data_uri("image/png", bytes));
-}
-
-template <typename... Extra>
-void def_module_function(py::module_& m, const char* name, const char* signature, auto&& f, const Extra&... extra) {
-  py::options options;
-  options.disable_function_signatures();
-  m.def(name, f, signature, extra...);
+  return py::str(qv::without_gil([&] { return file_data_uri(file_name, "image/png"); }));
 }
 
 }  // namespace
 
 void add_logo_functions(py::module_& m) {
-  def_module_function(m, "_branding_data_uri", "_branding_data_uri(filename)\n--\n\n"
-                      "A file of the bundle's branding folder as a PNG data URI, or \"\".",
-                      &branding_data_uri, py::arg("filename"));
-  def_module_function(m, "_logo_data_uri", "_logo_data_uri()\n--\n\nThe product logo as a data URI, or \"\".",
-                      [] { return module_attr("_branding_data_uri")("logo-icon-128.png"); });
-  def_module_function(m, "_mtgo_logo_uri", "_mtgo_logo_uri()\n--\n\nThe game client's wordmark as a data URI, or \"\".",
-                      [] { return module_attr("_branding_data_uri")("mtgo-logo.png"); });
+  add_function(m, "_branding_data_uri", "_branding_data_uri(filename)\n--\n\n"
+               "A file of the bundle's branding folder as a PNG data URI, or \"\".",
+               &branding_data_uri, py::arg("filename"));
+  add_function(m, "_logo_data_uri", "_logo_data_uri()\n--\n\nThe product logo as a data URI, or \"\".",
+               [] { return module_attr("_branding_data_uri")("logo-icon-128.png"); });
+  add_function(m, "_mtgo_logo_uri", "_mtgo_logo_uri()\n--\n\nThe game client's wordmark as a data URI, or \"\".",
+               [] { return module_attr("_branding_data_uri")("mtgo-logo.png"); });
 }
 
 void add_collaborator_methods(py::dict& ns) {

@@ -1,5 +1,7 @@
 #include "api/data_uri.h"
 
+#include "common/atomic_file.h"
+
 namespace qv::api {
 
 std::string base64(std::string_view bytes) {
@@ -33,6 +35,13 @@ std::string data_uri(std::string_view mime, std::string_view bytes) {
   out += ";base64,";
   out += base64(bytes);
   return out;
+}
+
+std::string file_data_uri(const std::string& file_name, std::string_view mime) {
+  if (file_name.find('\0') != std::string::npos) return "";
+  std::string bytes;
+  if (!read_whole_file(file_name, bytes).empty()) return "";
+  return data_uri(mime, bytes);
 }
 
 }  // namespace qv::api

@@ -14,4 +14,9 @@ std::string base64(std::string_view bytes);
 // "data:" + mime + ";base64," + base64(bytes).
 std::string data_uri(std::string_view mime, std::string_view bytes);
 
+// The data URI of the whole regular file at `file_name` (UTF-8, or the file
+// system's bytes), or "" when nothing readable is there: no file, a folder
+// or pipe, a read error, or a name holding a NUL byte, which names no file.
+std::string file_data_uri(const std::string& file_name, std::string_view mime);
+
 }  // namespace qv::api

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/test_folder.h"
+
 namespace qv::api {
 namespace {
 
@@ -24,6 +26,16 @@ TEST(Base64, MatchesTheStandardAlphabetAndPadding) {
 
 TEST(DataUri, PutsTheMimeTypeBeforeTheBase64) {
   EXPECT_EQ(data_uri("image/png", "\x89PNG\r"), "data:image/png;base64,iVBORw0=");
+}
+
+TEST(FileDataUri, AWholeRegularFileOrNothing) {
+  TestFolder folder("file_data_uri");
+  std::string art = folder.write("art.png", std::string("\x89PNG\r", 5));
+  EXPECT_EQ(file_data_uri(art, "image/png"), "data:image/png;base64,iVBORw0=");
+  EXPECT_EQ(file_data_uri(folder.write("empty.png", ""), "image/png"), "data:image/png;base64,");
+  EXPECT_EQ(file_data_uri(folder.path("missing.png"), "image/png"), "");
+  EXPECT_EQ(file_data_uri(folder.path(""), "image/png"), "");  // the folder itself
+  EXPECT_EQ(file_data_uri(art + std::string("\0.jpg", 5), "image/png"), "");
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ PYBIND11_MODULE(api, m) {
   m.attr("_STUB_DECK") = stub_deck();
   add_logo_functions(m);
   add_player_history_constants(m);
+  add_card_functions(m);
+  add_past_draft_functions(m);
 
   py::dict ns;
   ns["__doc__"] = "The bridge the web-view pages call: window.pywebview.api.<method>(...).";
@@ -90,6 +92,8 @@ PYBIND11_MODULE(api, m) {
   add_sideboard_guide_methods(ns);
   add_service_facade_methods(ns);
   add_player_history_methods(ns);
+  add_card_methods(ns);
+  add_past_draft_methods(ns);
   qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32

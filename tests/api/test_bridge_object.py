@@ -28,6 +28,8 @@ EXPOSED = {
     "dismiss_update": ["version"],
     "get_app_info": [],
     "get_auth_status": [],
+    "get_card_thumb_uris": ["cat_ids"],
+    "get_card_thumbs_by_names": ["names"],
     "get_config": [],
     "get_current_deck_name": [],
     "get_deck_state": [],
@@ -35,9 +37,11 @@ EXPOSED = {
     "get_log_watch_status": [],
     "get_login_flow": [],
     "get_logo": [],
+    "get_match_history": [],
     "get_match_list": [],
     "get_mtgo_logo": [],
     "get_overview_stats": ["window"],
+    "get_past_draft": ["token"],
     "get_player_history": ["opponent_name"],
     "get_session_record": [],
     "get_sideboard_guide": ["opp_archetype"],
@@ -48,6 +52,7 @@ EXPOSED = {
     "get_twitch_link_status": [],
     "get_update_info": [],
     "get_window_pos": [],
+    "list_past_drafts": [],
     "logout": [],
     "move_dock_window": ["x", "y"],
     "move_window": ["x", "y"],
@@ -72,7 +77,7 @@ EXPOSED = {
 
 ATTRIBUTES = ["_cfg", "_routebook", "_deck_state", "_anchor", "_picklight", "_telemetry", "_draft_store",
               "_updater", "_auth_mgr", "_matchup_store", "_twitch_link", "_player_history_cache", "_window",
-              "_hwnd", "_logo_uri", "_mtgo_logo_uri_cache"]
+              "_hwnd", "_logo_uri", "_mtgo_logo_uri_cache", "_thumb_cache"]
 
 
 def exposed_by_pywebview(obj):
