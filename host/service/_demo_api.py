@@ -8,7 +8,7 @@ import sys
 import threading
 import time
 
-from service import config, paths, win32
+from service import _demo_data, config, paths, win32
 from service.anchor import AnchorController
 from service.picklight import PicklightController
 from service.routebook import Routebook
@@ -46,7 +46,7 @@ def page_lines(bridge):
 def attach(host):
     from service.api import Api
     host.settings = config.load_config()
-    host.routebook = Routebook()
+    host.routebook = Routebook(draft_set=_demo_data.SET_CODE)  # the event the user joined
     host.bridge = Api(routebook=host.routebook, matchup_store=getattr(host, "matchup_store", None),
                       config=host.settings)
     host.bridge.attach_anchor(AnchorController())

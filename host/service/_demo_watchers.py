@@ -10,19 +10,19 @@ import json
 import os
 import time
 
-from service import paths, quillbook, watchers
+from service import _demo_data, paths, quillbook, watchers
 
 PLAYER = "Alice"
 OPPONENTS = ("Bob", "Carmen")
 DRAFT_TOKEN = "7c1e5a90-3f2b-4d8e-a6c1-0b9d2e4f6a13"
 
-# The demo's cards, from the made-up set the card index holds; the draft
-# below names them by their place in this list.
+# The card index's catalogue ids by name; the made-up set holds each name once.
+_IDS = {record["name"]: cat_id for cat_id, record in quillbook._quillbook.items()}
+CARDS = {cat_id: name for name, cat_id in _IDS.items()}
+# The demo's deck cards, named by their place in this list.
 _NAMES = ["Cinder Whelp", "Mistcaller Adept", "Thornwood Scout", "Siphon Vigor", "Dawnrail Squire",
           "Stormglass Drake", "Magmaback Ox", "Ashmaw Reaver", "Lantern Acolyte", "Reefwatch Sentry",
           "Canopy Stalker", "Searing Bolt"]
-_IDS = {record["name"]: cat_id for cat_id, record in quillbook._quillbook.items()}
-CARDS = {_IDS[name]: name for name in _NAMES}
 
 
 def _c(n):
@@ -30,15 +30,21 @@ def _c(n):
     return _IDS[_NAMES[n - 1]]
 
 
-# The draft: each pick's pack (the cards it shows) and the card taken.
-DRAFT = [
-    ((_c(1), _c(2), _c(3), _c(4), _c(5)), _c(1)),
-    ((_c(6), _c(7), _c(8), _c(9)), _c(6)),
-    ((_c(10), _c(11), _c(12)), _c(12)),
-    ((_c(2), _c(4), _c(7), _c(9), _c(11)), _c(7)),
-    ((_c(3), _c(5), _c(8), _c(10)), _c(8)),
-    ((_c(2), _c(9), _c(11)), _c(9)),
-]
+def _draft():
+    """The draft, three packs of 14: each pick's pack (the cards it shows, the
+    one taken first) and the card taken; the picks are the shared demo draft's."""
+    taken = _demo_data.picks()
+    others = [cat_id for cat_id in sorted(CARDS) if cat_id not in taken]
+    draft = []
+    for n, cat_id in enumerate(taken):
+        left = 14 - n % 14
+        shown = [others[(n * 5 + k) % len(others)] for k in range(min(left - 1, 4))]
+        draft.append(((cat_id, *shown), cat_id))
+    return draft
+
+
+DRAFT = _draft()
+SHOWN_PICKS = 5  # draft events printed one by one; the rest are counted
 PICKS_BEFORE_START = 3  # picks already made when the companion starts
 DECK = [{"CatalogID": cat_id, "Name": CARDS[cat_id], "Count": count}
         for cat_id, count in ((_c(1), 2), (_c(6), 1), (_c(7), 2), (_c(8), 1), (_c(9), 2), (_c(12), 2))]
@@ -103,8 +109,10 @@ def _match_log(uuid, *events):
 def _client_steps():
     """The game client's writes after the companion started, in order."""
     steps = []
-    for pick_no in range(PICKS_BEFORE_START, len(DRAFT)):
-        steps.append(lambda n=pick_no: _text_log(_pick_line(n), *([_pack_line(n + 1)] if n + 1 < len(DRAFT) else [])))
+    # The rest of the draft, one pack's picks a step.
+    for first, end in ((PICKS_BEFORE_START, 14), (14, 28), (28, len(DRAFT))):
+        steps.append(lambda picks=range(first, end): _text_log(*[
+            line for n in picks for line in (_pick_line(n), *([_pack_line(n + 1)] if n + 1 < len(DRAFT) else []))]))
     steps.append(lambda: _text_log("Draft complete, moving to deck building"))
     steps.append(lambda: _text_log(f"Deck used by {PLAYER} in game 1: " + json.dumps(DECK)))
     for uuid, opponent in MATCHES.items():
@@ -170,8 +178,18 @@ def _summary(event):
     return ""
 
 
+def _pick_number(event):
+    if event.get("kind") in ("draft_pack", "draft_pick"):
+        return event["data"].get("PickNumber") or 0
+    return 0
+
+
 def on_event(host, event):
-    say(f"event {event.get('kind')}", _summary(event))
+    n = _pick_number(event)
+    if n == len(DRAFT) and event.get("kind") == "draft_pick":
+        say(f"draft: {len(DRAFT)} picks made, the last {_summary(event)}")
+    elif n <= SHOWN_PICKS:
+        say(f"event {event.get('kind')}", _summary(event))
 
 
 def finish(host):

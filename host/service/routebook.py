@@ -2,6 +2,8 @@
 game client plays at once, and which of them the overlay shows."""
 import threading
 
+from service import quillbook
+
 
 class DeckState:
     """One match's deck state, as far as the bridge reads it."""
@@ -38,15 +40,6 @@ class DeckState:
         """The announced sideboard's rows."""
         return self.side
 
-    def attach_match_archetypes(self, *, opp_archetype=None, your_archetype=None, your_format=None):
-        """Records the archetypes named; the others stay as they were."""
-        if opp_archetype is not None:
-            self.opp_archetype = opp_archetype
-        if your_archetype is not None:
-            self.your_archetype = your_archetype
-        if your_format is not None:
-            self.your_format = your_format
-
     def set_local_player(self, name):
         self.local_player = name
 
@@ -76,15 +69,36 @@ class DeckState:
                 setattr(self, attr, value)
 
 
+def _rest_of_pool(picks, main):
+    """The pool's cards beyond the main deck's copies, one counted row per name."""
+    used = {}
+    for row in main:
+        used[row.get("cat_id")] = used.get(row.get("cat_id"), 0) + row.get("count", 0)
+    rest = {}
+    for cat_id in picks:
+        if used.get(cat_id, 0) > 0:
+            used[cat_id] -= 1
+            continue
+        record = quillbook.lookup_local(cat_id) or {}
+        row = rest.setdefault(cat_id, {"cat_id": cat_id, "name": record.get("name", str(cat_id)), "count": 0})
+        row["count"] += 1
+    return list(rest.values())
+
+
 class Routebook:
     """Match UUID to deck state, in the order the matches began. The host's
     dispatcher thread adds matches while the pages read them."""
 
-    def __init__(self):
+    def __init__(self, draft_set=""):
         self._lock = threading.Lock()
         self.all_matches = {}
         self.active_uuid = None
         self._last_deck = None  # (name, rows, player) of the last announced deck
+        # The draft under way or last played: its token, the ids picked so far
+        # and the set code of the event the host joined.
+        self.draft_set = draft_set
+        self._draft_token = None
+        self.draft_picks_made = []
 
     @property
     def active(self):
@@ -95,6 +109,12 @@ class Routebook:
     def match_count(self):
         return len(self.all_matches)
 
+    def add_match(self, uuid, state):
+        """Registers a match the host built itself and makes it the active one."""
+        with self._lock:
+            self.all_matches[uuid] = state
+            self.active_uuid = uuid
+
     def set_active(self, uuid):
         with self._lock:
             if uuid in self.all_matches:
@@ -102,14 +122,42 @@ class Routebook:
                 return True
             return False
 
+    def _follow_draft(self, token, picks, *, extend):
+        """Adds a draft's picks (or, with extend false, sets them all); a new
+        token starts a new draft. Every deck state gets a new list, so that a
+        reader copying the old one never sees it change."""
+        if token and token != self._draft_token:
+            self._draft_token = token
+            self.draft_picks_made = []
+        picked = (self.draft_picks_made if extend else []) + list(picks)
+        self.draft_picks_made = picked
+        for state in self.all_matches.values():
+            self._give_draft(state)
+
+    def _give_draft(self, state):
+        """The draft's picks and set; in a limited match the picks left out of
+        the main deck are its sideboard."""
+        state.draft_picks_made = self.draft_picks_made
+        state.draft_set = self.draft_set
+        if state.main and self.draft_picks_made:
+            state.side = _rest_of_pool(self.draft_picks_made, state.main)
+
     def on_event(self, event):
         """Routes a watcher event: a match_change creates the match's deck state
-        (with the last announced deck) and makes it the active one; a match's
-        start names its opponent, its end counts the result; a deck_used
-        announces the deck of the matches to come."""
+        (with the last announced deck and the draft's picks) and makes it the
+        active one; a match's start names its opponent, its end counts the
+        result; a deck_used announces the deck of the matches to come; the
+        draft events record the picks."""
         kind = event.get("kind")
         with self._lock:
-            if kind == "match_change":
+            if kind == "draft_picks_only":
+                self._follow_draft(event.get("token"), event.get("picks") or [], extend=False)
+            elif kind == "draft_pick":
+                data = event.get("data") or {}
+                taken = [row.get("CatalogID") for row in data.get("Selections") or []
+                         if isinstance(row, dict) and not row.get("IsReservation") and row.get("CatalogID") is not None]
+                self._follow_draft(data.get("DraftToken"), taken, extend=True)
+            elif kind == "match_change":
                 uuid = event.get("match_uuid")
                 if uuid and uuid not in self.all_matches:
                     state = DeckState()
@@ -117,6 +165,7 @@ class Routebook:
                         state.deck_name, rows, state.local_player = self._last_deck
                         state.main = [dict(row) for row in rows]
                         state.library_count = sum(row["count"] for row in rows)
+                    self._give_draft(state)
                     self.all_matches[uuid] = state
                 self.active_uuid = uuid or self.active_uuid
             elif kind == "match_retired":
@@ -128,11 +177,14 @@ class Routebook:
                         for r in event.get("deck") or [] if isinstance(r, dict)]
                 player = event.get("username") or ""
                 self._last_deck = (f"{player}'s deck" if player else "Deck", rows, player)
-            elif kind in ("start", "end"):
+            elif kind in ("start", "end", "play"):
                 state = self.all_matches.get(event.get("match_uuid"))
                 if state is None:
                     return
-                if kind == "start":
+                if kind == "play":
+                    if event.get("player") and event.get("player") != state.local_player and event.get("card"):
+                        state.opp_played_cards = [*state.opp_played_cards, {"name": event["card"]}]
+                elif kind == "start":
                     others = [p for p in event.get("players", []) if p != state.local_player]
                     state.opponent_name = others[0] if others else ""
                 else:

@@ -155,3 +155,22 @@ def calls():
 @pytest.fixture
 def recorder(calls):
     return lambda name, failing=(): Recorder(name, calls, failing)
+
+
+@pytest.fixture(scope="session")
+def demo_section_lines():
+    """One run of the stand-in host's demo without a display; gives a
+    function from a section's tag ("demo:api-services") to its lines."""
+    import os
+    import subprocess
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    out = subprocess.run([sys.executable, "-m", "service.main", "--demo", "--seconds", "1"],
+                         capture_output=True, text=True, timeout=120, env=env)
+    assert out.returncode == 0, out.stdout + out.stderr
+
+    def lines(tag):
+        # Another thread's print may leave part of its line in front of one of ours.
+        return [line.split(f"[{tag}] ", 1)[1] for line in out.stdout.splitlines() if f"[{tag}] " in line]
+    return lines
