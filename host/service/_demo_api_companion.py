@@ -66,13 +66,20 @@ def show_deck_suggestion(host):
 
 
 def _advice_lines(advice):
-    label = advice.get("opponent_archetype") or "?"
-    yield f"opponent {label}" + (f" in {advice['format']}" if "format" in advice else "") + \
-        (f"; plan: {advice['plan']['role']}" if advice.get("plan") else "")
-    for swap in advice.get("swaps", [])[:3]:
+    """The advice's lines as the sideboard view shows them, shortened."""
+    opponent = advice.get("opp_label") or advice.get("opponent_archetype") or "?"
+    plan = advice.get("plan") or {}
+    yield f"opponent {opponent}" + (f" in {advice['format']}" if "format" in advice else "") + \
+        (f"; plan: {plan['role']}" if plan.get("role") else "")
+    swaps = advice.get("swaps") or advice.get("close_calls") or []
+    for swap in swaps[:3]:
         yield f"  swap: out {swap['out']['name']}, in {swap['in']['name']} ({swap['delta']:+.2f})"
-    if not advice.get("swaps"):
+    if not swaps:
         yield "  no swaps: the main deck stays"
+    if advice.get("expect"):
+        yield "  expect: " + ", ".join(threat["name"] for threat in advice["expect"])
+    if advice.get("expect_side"):
+        yield "  from their sideboard: " + ", ".join(f"{card['c']} {card['name']}" for card in advice["expect_side"])
 
 
 def show_sideboard(host, title):

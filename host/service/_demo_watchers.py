@@ -54,6 +54,7 @@ MATCHES = {  # match identifier -> opponent
     "8e3a5b17-2c4d-4f60-9e81-a7b6c5d4e3f2": OPPONENTS[1],
 }
 ENDING_MATCH = "1f6c2d84-9a7b-4e15-b3c0-5d8e7f9a0b21"
+BOB_CASTS = _demo_data.OPPONENT_NAMES[:4]  # two a turn, in the match that ends
 GAME_RESULT = f"{PLAYER} wins the game"
 
 
@@ -121,6 +122,8 @@ def _client_steps():
         steps.append(lambda t=turn: (
             [_match_log(u, {"kind": "play", "turn": t, "player": PLAYER, "card": CARDS[DECK[t]["CatalogID"]]})
              for u in MATCHES],
+            [_match_log(ENDING_MATCH, {"kind": "play", "turn": t, "player": OPPONENTS[0], "card": card})
+             for card in BOB_CASTS[2 * t - 2:2 * t]],
             _text_log(_game_state_line(1, 4242, t))))
     steps.append(lambda: _match_log(ENDING_MATCH, {"kind": "end", "game": 1, "result": GAME_RESULT}))
     steps.append(lambda: _match_log(next(u for u in MATCHES if u != ENDING_MATCH),
