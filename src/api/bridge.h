@@ -35,6 +35,8 @@ void add_settings_methods(pybind11::dict& ns);          // settings_methods.cc
 void add_match_methods(pybind11::dict& ns);             // match_methods.cc
 void add_window_methods(pybind11::dict& ns);            // window_methods.cc
 void add_secondary_window_methods(pybind11::dict& ns);  // secondary_windows.cc
+void add_deck_suggestion_methods(pybind11::dict& ns);   // deck_suggestion_methods.cc
+void add_sideboard_methods(pybind11::dict& ns);         // sideboard_methods.cc
 
 // The module's logo functions (bridge_core.cc).
 void add_logo_functions(pybind11::module_& m);

@@ -86,6 +86,8 @@ PYBIND11_MODULE(api, m) {
   add_match_methods(ns);
   add_window_methods(ns);
   add_secondary_window_methods(ns);
+  add_deck_suggestion_methods(ns);
+  add_sideboard_methods(ns);
   qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32
