@@ -1,6 +1,8 @@
 """Cost of suggest_deck for a 45-pick draft with per-pair ratings for all ten
-colour pairs, against the 45 card-index lookups it must make, measured in the
-same run. Prints the ratio; the deck builder aims at ten or less.
+color pairs, against the 45 card-index lookups it must make, measured in the
+same run. Prints the ratio; the deck builder aims at ten or less. Then the
+cost for 5,000 and 50,000 distinct cards beside building their rows alone:
+growing as n log n, the two ratios are alike (a quadratic step makes it 100).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/bench_poolwright.py
 """
@@ -47,5 +49,40 @@ def main():
     print(f"ratio: {cost / base:.2f} (target: 10 or less)")
 
 
+def distinct_cards(n):
+    """n distinct white and blue cards, each rated, behind their own card index."""
+    records = {10**6 + i: {"name": f"Distinct card {i}", "cmc": 1 + i % 6, "colors": "WU"[i % 2],
+                           "mana_cost": "{%s}" % "WU"[i % 2], "is_creature": i % 3 != 0, "is_land": False}
+               for i in range(n)}
+    ratings = {"cards": {r["name"]: {"gih_wr": 0.4 + 0.00001 * ((i * 7919) % 20000)}
+                         for i, r in enumerate(records.values())}}
+    return list(records), ratings, records.get
+
+
+def scaling():
+    """The suggestion for 5,000 and 50,000 distinct cards, beside the baseline
+    of building one row dictionary per card in Python, which grows faster than
+    n once the rows no longer fit the processor's caches."""
+    costs, base = {}, {}
+    saved = poolwright.lookup_local
+    try:
+        for n in (5000, 50000):
+            picks, ratings, lookup = distinct_cards(n)
+            records = [lookup(cid) for cid in picks]
+            rates = ratings["cards"]
+            poolwright.lookup_local = lookup
+            number = max(1, 20000 // n)
+            base[n] = best_time(lambda: [dict(r, count=1, wr=rates[r["name"]]["gih_wr"]) for r in records],
+                                rounds=5, number=number)
+            costs[n] = best_time(lambda: poolwright.suggest_deck(picks, ratings), rounds=5, number=number)
+            print(f"suggest_deck, {n:6d} distinct cards: {costs[n] * 1e3:8.2f} ms "
+                  f"(row dictionaries alone: {base[n] * 1e3:.2f} ms)")
+    finally:
+        poolwright.lookup_local = saved
+    print(f"ratio 50,000 / 5,000: {costs[50000] / costs[5000]:.1f}, "
+          f"row dictionaries alone: {base[50000] / base[5000]:.1f} (a quadratic step would make it 100)")
+
+
 if __name__ == "__main__":
     main()
+    scaling()

@@ -10,9 +10,20 @@ namespace py = pybind11;
 
 namespace qv {
 
+namespace {
+
+// Looked up by the view itself, so that finding a text made before copies nothing.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
 py::str interned(std::string_view text) {
-  static auto* made = new std::unordered_map<std::string, py::str>();  // only touched with the GIL
-  auto it = made->find(std::string(text));
+  // Only touched with the GIL.
+  static auto* made = new std::unordered_map<std::string, py::str, TextHash, std::equal_to<>>();
+  auto it = made->find(text);
   if (it != made->end()) return it->second;
   PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
   if (!s) throw py::error_already_set();
@@ -20,12 +31,6 @@ py::str interned(std::string_view text) {
   py::str key = py::reinterpret_steal<py::str>(s);
   made->emplace(std::string(text), key);
   return key;
-}
-
-py::object dict_lookup(py::handle dict, py::handle key) {
-  PyObject* value = PyDict_GetItemWithError(dict.ptr(), key.ptr());
-  if (!value && PyErr_Occurred()) throw py::error_already_set();
-  return py::reinterpret_borrow<py::object>(value);  // null stays null
 }
 
 py::object get_or_none(py::handle mapping, py::handle key) {

@@ -22,7 +22,12 @@ pybind11::str interned(std::string_view text);
 // `dict.get(key)` of a dict (subclasses read as plain dicts, as PyDict_* does):
 // the value, or a null object when the key is missing. Exceptions from the
 // key's __hash__/__eq__ propagate.
-pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key);
+// Inline: the bindings read every field of every row through it.
+inline pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key) {
+  PyObject* value = PyDict_GetItemWithError(dict.ptr(), key.ptr());
+  if (!value && PyErr_Occurred()) throw pybind11::error_already_set();
+  return pybind11::reinterpret_borrow<pybind11::object>(value);  // null stays null
+}
 
 // `mapping.get(key)`: None when missing. An exact dict is read directly;
 // anything else (a dict subclass, a mapping) is asked through its own .get,

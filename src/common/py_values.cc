@@ -6,15 +6,8 @@ namespace py = pybind11;
 
 namespace qv {
 
-bool is_truthy(py::handle obj) {
+bool is_truthy_by_call(py::handle obj) {
   PyObject* o = obj.ptr();
-  // The common values are decided without a call; a missing value is false.
-  if (!o || o == Py_None || o == Py_False) return false;
-  if (o == Py_True) return true;
-  if (PyUnicode_CheckExact(o)) return PyUnicode_GET_LENGTH(o) != 0;
-  if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o) != 0.0;
-  if (PyList_CheckExact(o)) return PyList_GET_SIZE(o) != 0;
-  if (PyDict_CheckExact(o)) return PyDict_GET_SIZE(o) != 0;
   if (PyLong_CheckExact(o)) {
     int overflow = 0;
     return PyLong_AsLongLongAndOverflow(o, &overflow) != 0 || overflow != 0;

@@ -10,9 +10,24 @@
 
 namespace qv {
 
+// bool(obj) for the values is_truthy does not decide inline: ints and
+// whatever asks its own __bool__/__len__.
+bool is_truthy_by_call(pybind11::handle obj);
+
 // bool(obj); an exception raised by __bool__/__len__ propagates. A null
-// handle (a missing value) counts as false.
-bool is_truthy(pybind11::handle obj);
+// handle (a missing value) counts as false. Inline: bindings test thousands of
+// values a call, nearly all of them None, bools, texts, floats, lists or dicts.
+inline bool is_truthy(pybind11::handle obj) {
+  PyObject* o = obj.ptr();
+  // The common values are decided without a call; a missing value is false.
+  if (!o || o == Py_None || o == Py_False) return false;
+  if (o == Py_True) return true;
+  if (PyUnicode_CheckExact(o)) return PyUnicode_GET_LENGTH(o) != 0;
+  if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o) != 0.0;
+  if (PyList_CheckExact(o)) return PyList_GET_SIZE(o) != 0;
+  if (PyDict_CheckExact(o)) return PyDict_GET_SIZE(o) != 0;
+  return is_truthy_by_call(obj);
+}
 
 // `first or second`, as Python reads it: first when truthy, else second.
 pybind11::object either(pybind11::object first, pybind11::object second);

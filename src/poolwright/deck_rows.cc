@@ -5,7 +5,7 @@
 
 #include "poolwright/short_sort.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 namespace {
 
@@ -69,6 +69,12 @@ std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks) {
   return listed;
 }
 
+long long copies_in(const std::vector<DeckRow>& rows) {
+  long long n = 0;
+  for (const DeckRow& r : rows) n += r.count;
+  return n;
+}
+
 std::string deck_text(std::vector<TextLine> main, const std::vector<std::string>& land_lines,
                       std::vector<TextLine> side) {
   sort_by_name(main);
@@ -90,4 +96,4 @@ std::string deck_text(std::vector<TextLine> main, const std::vector<std::string>
   return text;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

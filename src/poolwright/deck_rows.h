@@ -8,7 +8,7 @@
 
 #include "poolwright/pool_card.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 struct DeckRow {
   PoolRow kept;  // the last pick of the name
@@ -17,6 +17,9 @@ struct DeckRow {
 
 // One row per card name, in deck-list order.
 std::vector<DeckRow> aggregate_by_name(const Pool& pool, const Rows& picks);
+
+// The copies the rows count together.
+long long copies_in(const std::vector<DeckRow>& rows);
 
 struct TextLine {
   std::string sort_key;  // the card name in lower case
@@ -28,4 +31,4 @@ struct TextLine {
 std::string deck_text(std::vector<TextLine> main, const std::vector<std::string>& land_lines,
                       std::vector<TextLine> side);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -4,7 +4,7 @@
 
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::TestPool;
@@ -41,6 +41,24 @@ TEST(AggregateByName, CountsByNameAndKeepsTheLastPick) {
   EXPECT_EQ(rows[0].kept.card, second_bear.card);
 }
 
+// Long lists (a whole set's worth of distinct cards) take the sort's other
+// path; equal keys must still keep the order the picks came in.
+TEST(AggregateByName, LongListsKeepEqualKeysInPickOrder) {
+  for (int n : {5, 33, 400}) {
+    TestPool t;
+    Rows picks;
+    std::vector<std::string> want_first, want_second;
+    for (int i = 0; i < n; ++i) {
+      bool second = i % 2 == 0;  // two mana values, listed in pick order within each
+      std::string name = "Card " + std::to_string(i);
+      picks.push_back(t.add({.name = name, .cmc = second ? 3 : 2, .wr = 0.5}));
+      (second ? want_second : want_first).push_back("1 " + name);
+    }
+    want_first.insert(want_first.end(), want_second.begin(), want_second.end());
+    EXPECT_EQ(listed(t, aggregate_by_name(t.pool(), picks)), want_first) << n;
+  }
+}
+
 TEST(AggregateByName, LandsLastByCountThenName) {
   TestPool t;
   Rows picks;
@@ -67,4 +85,4 @@ TEST(DeckText, MainByNameLandsInOrderThenSideboard) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

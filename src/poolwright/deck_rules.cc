@@ -5,7 +5,7 @@
 
 #include "poolwright/short_sort.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 int bucket_of(long long cmc) { return static_cast<int>(std::clamp<long long>(cmc, 1, 6)); }
 
@@ -47,4 +47,4 @@ long long curve_count(const Curve& curve, long long bucket) {
   return 0;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

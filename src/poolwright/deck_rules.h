@@ -1,12 +1,15 @@
 // The tunable numbers of a limited deck: deck size, curve target, creature and
-// interaction floors, splash price and the colour choices tried. The binding
+// interaction floors, splash price and the color choices tried. The binding
 // reads them from the module's attributes at each call.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace poolwright {
+#include "common/color_letters.h"
+
+namespace qv::poolwright {
 
 struct CurveSlot {
   long long bucket = 0;
@@ -18,8 +21,7 @@ using Curve = std::vector<CurveSlot>;
 struct DeckRules {
   long long target_spells = 23;
   long long lands_total = 17;
-  std::vector<std::string> color_combos = {"W",  "U",  "B",  "R",  "G",  "WU", "WB", "WR",
-                                           "WG", "UB", "UR", "UG", "BR", "BG", "RG"};
+  std::vector<std::string> color_combos = singles_and_pairs();
   Curve curve_target = {{1, 2}, {2, 6}, {3, 6}, {4, 4}, {5, 3}, {6, 2}};
   long long curve_total = 23;
   long long target_creatures = 15;
@@ -35,6 +37,15 @@ struct DeckRules {
   // the other; the binding passes what the running interpreter does.
   bool compensated_sum = true;
 };
+
+// The basic land of each color letter, in W, U, B, R, G order: the names a
+// mana base is listed by.
+struct BasicLand {
+  std::string_view color;
+  std::string_view name;
+};
+inline constexpr BasicLand kBasicLands[] = {
+    {"W", "Plains"}, {"U", "Island"}, {"B", "Swamp"}, {"R", "Mountain"}, {"G", "Forest"}};
 
 // Mana-value bucket 1 to 6 of a whole-number mana value.
 int bucket_of(long long cmc);
@@ -52,4 +63,4 @@ Curve scale_curve(const Curve& target, long long total, long long curve_total);
 // The count of `bucket` in `curve`, 0 when it has none.
 long long curve_count(const Curve& curve, long long bucket);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 std::vector<long long> counts(const Curve& curve) {
@@ -33,4 +33,4 @@ TEST(BucketOf, ClampsToOneThroughSix) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

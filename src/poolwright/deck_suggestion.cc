@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "poolwright/colour_choice.h"
+#include "poolwright/color_choice.h"
 #include "poolwright/interaction.h"
 #include "poolwright/splash.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
-std::optional<DeckSuggestion> suggest_deck(const Pool& pool, ArchetypeSource& source,
+std::optional<DeckSuggestion> suggest_deck(const Pool& pool, PairRatingSource& source,
                                            const DeckRules& rules) {
   if (pool.size() < kFewestResolvedPicks) return std::nullopt;
   Rows cards = rows_of(pool);
@@ -31,8 +31,8 @@ std::optional<DeckSuggestion> suggest_deck(const Pool& pool, ArchetypeSource& so
     splash_letters = deck.splash_color;
   }
 
-  Rows in_colour = playable_in(pool, cards, deck.colors);
-  InteractionFloor floor = enforce_interaction_floor(pool, main, in_colour, rules);
+  Rows in_color = playable_in(pool, cards, deck.colors);
+  InteractionFloor floor = enforce_interaction_floor(pool, main, in_color, rules);
   if (!floor.unchanged) main = std::move(floor.picks);
   for (std::string& note : floor.notes) deck.notes.push_back(std::move(note));
 
@@ -52,8 +52,9 @@ std::optional<DeckSuggestion> suggest_deck(const Pool& pool, ArchetypeSource& so
     if (is_interaction(card, rules)) deck.interaction_count += 1;
     if (card.is_creature) deck.creature_count += 1;
   }
-  deck.main_picks = std::move(main);
+  deck.main_count = copies_in(deck.main);
+  deck.side_count = copies_in(deck.side);
   return deck;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -6,16 +6,10 @@
 
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::TestPool;
-
-long long total_count(const std::vector<DeckRow>& rows) {
-  long long n = 0;
-  for (const DeckRow& r : rows) n += r.count;
-  return n;
-}
 
 TEST(SuggestDeck, NeedsTwentyResolvedPicks) {
   for (int size : {19, 20}) {
@@ -23,12 +17,14 @@ TEST(SuggestDeck, NeedsTwentyResolvedPicks) {
     for (int i = 0; i < size; ++i) {
       t.add({.name = "White " + std::to_string(i), .cmc = 1 + i % 6, .colors = "W", .mana_cost = "{W}"});
     }
-    NoArchetypes none;
+    NoPairRatings none;
     auto deck = suggest_deck(t.pool(), none, DeckRules{});
     ASSERT_EQ(deck.has_value(), size == 20) << size;
     if (!deck) continue;
     EXPECT_EQ(deck->colors, "W");
-    EXPECT_EQ(total_count(deck->main), 20);
+    EXPECT_EQ(copies_in(deck->main), 20);
+    EXPECT_EQ(deck->main_count, 20);
+    EXPECT_EQ(deck->side_count, 0);
     EXPECT_TRUE(deck->side.empty());
     ASSERT_EQ(deck->lands.size(), 1u);
     EXPECT_EQ(deck->lands[0].count, 17);
@@ -44,7 +40,7 @@ TEST(SuggestDeck, CopiesInTheMainDeckStayOutOfTheSideboard) {
   PoolRow big = t.add({.name = "Big", .cmc = 6, .wr = 0.6, .colors = "W"});
   t.add_copy(big);
   t.add_copy(big);
-  NoArchetypes none;
+  NoPairRatings none;
   auto deck = suggest_deck(t.pool(), none, DeckRules{});
   ASSERT_TRUE(deck);
   auto big_row = std::find_if(deck->main.begin(), deck->main.end(),
@@ -52,11 +48,14 @@ TEST(SuggestDeck, CopiesInTheMainDeckStayOutOfTheSideboard) {
   ASSERT_NE(big_row, deck->main.end());
   EXPECT_EQ(big_row->count, 2);
   for (const DeckRow& r : deck->side) EXPECT_NE(t.name(r.kept), "Big");
-  EXPECT_LT(total_count(deck->main) + total_count(deck->side), 27);
+  EXPECT_LT(copies_in(deck->main) + copies_in(deck->side), 27);
+  EXPECT_EQ(deck->main_count, copies_in(deck->main));
+  EXPECT_EQ(deck->side_count, copies_in(deck->side));
+  EXPECT_EQ(deck->main_count, 23);
 }
 
 // A white-black pool with a strong blue card of one blue symbol and a
-// colourless answer that the build leaves out.
+// colorless answer that the build leaves out.
 TEST(SuggestDeck, SplashThenInteractionFloor) {
   TestPool t;
   for (int i = 0; i < 13; ++i) {
@@ -73,23 +72,23 @@ TEST(SuggestDeck, SplashThenInteractionFloor) {
          .iwd = 0.03});
   t.add({.name = "Blue Bomb", .cmc = 3, .wr = 0.70, .colors = "U", .mana_cost = "{2}{U}"});
   t.add({.name = "Red Dud", .cmc = 3, .wr = 0.40, .colors = "R", .mana_cost = "{R}{R}"});
-  NoArchetypes none;
+  NoPairRatings none;
   auto deck = suggest_deck(t.pool(), none, DeckRules{});
   ASSERT_TRUE(deck);
   EXPECT_EQ(deck->colors, "WUB");
   ASSERT_TRUE(deck->has_splash);
   EXPECT_EQ(deck->splash_color, "U");
   EXPECT_EQ(t.names(deck->splash_cards), std::vector<std::string>{"Blue Bomb"});
-  EXPECT_EQ(total_count(deck->main), 23);
+  EXPECT_EQ(copies_in(deck->main), 23);
   EXPECT_EQ(deck->interaction_count, 1);
   // The weakest creature left after the splash makes way for the answer.
   EXPECT_EQ(deck->notes, std::vector<std::string>{"swapped Black 5 (0.54 WR) for Trinket (interaction, 0.50 WR, "
                                                   "IWD +0.030) to hit interaction floor"});
   ASSERT_EQ(deck->lands.size(), 3u);
-  EXPECT_EQ(deck->lands[0].colour, "W");
-  EXPECT_EQ(deck->lands[1].colour, "B");
+  EXPECT_EQ(deck->lands[0].color, "W");
+  EXPECT_EQ(deck->lands[1].color, "B");
   EXPECT_EQ(deck->lands[0].count + deck->lands[1].count, 15);
-  EXPECT_EQ(deck->lands[2].colour, "U");
+  EXPECT_EQ(deck->lands[2].color, "U");
   EXPECT_EQ(deck->lands[2].count, 2);
   auto in_side = [&](const std::string& name) {
     return std::any_of(deck->side.begin(), deck->side.end(),
@@ -100,4 +99,4 @@ TEST(SuggestDeck, SplashThenInteractionFloor) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -5,7 +5,7 @@
 #include "common/py_round.h"
 #include "poolwright/wr_order.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 bool is_interaction(const CardFacts& card, const DeckRules& rules) {
   if (card.is_creature) return false;
@@ -53,4 +53,4 @@ InteractionFloor enforce_interaction_floor(const Pool& pool, const Rows& picks,
   return floor;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -9,7 +9,7 @@
 #include "poolwright/deck_rules.h"
 #include "poolwright/pool_card.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 // A non-creature card of low enough mana value that improves the games in
 // which it is drawn.
@@ -21,9 +21,9 @@ struct InteractionFloor {
   std::vector<std::string> notes;
 };
 
-// `all_cards` are the candidates (the in-colour pool); one note per swap, or
+// `all_cards` are the candidates (the in-color pool); one note per swap, or
 // one note when the pool holds no spare answer at all.
 InteractionFloor enforce_interaction_floor(const Pool& pool, const Rows& picks,
                                            const Rows& all_cards, const DeckRules& rules);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

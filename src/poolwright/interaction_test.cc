@@ -4,7 +4,7 @@
 
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::CardSpec;
@@ -108,4 +108,4 @@ TEST(InteractionFloor, CopiesOfADeckCardAreNoSpareButOtherCopiesAre) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

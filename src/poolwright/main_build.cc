@@ -7,7 +7,7 @@
 #include "common/py_sum.h"
 #include "poolwright/wr_order.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 Slots::Slots(const DeckRules& rules) {
   Curve creature_curve = scale_curve(rules.curve_target, rules.target_creatures, rules.curve_total);
@@ -209,4 +209,4 @@ double score_build(const Build& build, long long pool_size, const DeckRules& rul
   return score_with(wr_sum.value(), count_at, build.creature_count, pool_size, rules, slots.expected);
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -1,4 +1,4 @@
-// The main-deck build of one colour choice: slots per mana value and card
+// The main-deck build of one color choice: slots per mana value and card
 // kind from the curve target, shortages borrowed within the mana value, then
 // filled by win rate alone, then weak non-creatures swapped for creatures up
 // to the creature floor; and the score that compares such builds.
@@ -11,7 +11,7 @@
 #include "poolwright/deck_rules.h"
 #include "poolwright/pool_card.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 // What a note of a build says: a bucket short of cards, or a creature swapped
 // in for a weak non-creature.
@@ -43,8 +43,8 @@ struct Slots {
   explicit Slots(const DeckRules& rules);
 };
 
-// Working lists of a build, kept between the builds of one colour choice so
-// that trying every colour allocates once. One scratch serves one pool.
+// Working lists of a build, kept between the builds of one color choice so
+// that trying every color allocates once. One scratch serves one pool.
 struct BuildScratch {
   std::vector<int> card_shelf;  // per card of the pool: its bucket and kind
   std::vector<int> shelf_of;
@@ -57,7 +57,7 @@ struct BuildScratch {
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules);
 Build build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots);
 // The same build into `build`, whose lists are cleared first and reused. Its
-// notes are left unwritten: the colour choice writes those of the winner only.
+// notes are left unwritten: the color choice writes those of the winner only.
 void build_main_smart(const Pool& pool, const Rows& playable, const DeckRules& rules, const Slots& slots,
                       BuildScratch& scratch, Build& build);
 
@@ -76,4 +76,4 @@ double score_build(const ScoredBuild& build, long long pool_size, const DeckRule
 // The score of a build made by build_main_smart.
 double score_build(const Build& build, long long pool_size, const DeckRules& rules, const Slots& slots);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

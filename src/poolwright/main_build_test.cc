@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "poolwright/colour_choice.h"
+#include "poolwright/color_choice.h"
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::CardSpec;
-using testing::MapArchetypes;
+using testing::MapPairRatings;
 using testing::TestPool;
 
 // The picks that bucket 2's slots took, before the backfill.
@@ -207,25 +207,25 @@ TEST(PickBestCombo, NeedsEighteenPlayableCards) {
   for (int size : {17, 18}) {
     TestPool t;
     t.add_many(size, {.name = "White", .colors = "W"});
-    NoArchetypes none;
+    NoPairRatings none;
     auto best = pick_best_combo(t.pool(), t.rows(), none, DeckRules{});
     EXPECT_EQ(best.has_value(), size == 18) << size;
   }
 }
 
-TEST(PickBestCombo, EqualScoresKeepTheEarlierColourChoice) {
+TEST(PickBestCombo, EqualScoresKeepTheEarlierColorChoice) {
   TestPool t;
   t.add_many(20, {.name = "White", .colors = "W"});
-  NoArchetypes none;
+  NoPairRatings none;
   auto best = pick_best_combo(t.pool(), t.rows(), none, DeckRules{});
   ASSERT_TRUE(best);
   EXPECT_EQ(best->combo, "W");  // WU, WB, WR and WG score the same
 }
 
-// Playable rows are counted from the pool's colour sets: a colourless card
-// counts for every choice, a gold card for its pair only, and a colour letter
+// Playable rows are counted from the pool's color sets: a colorless card
+// counts for every choice, a gold card for its pair only, and a color letter
 // outside W, U, B, R, G only where the choice spells it.
-TEST(PickBestCombo, PoolDepthCountsEveryColourSetTheChoiceAllows) {
+TEST(PickBestCombo, PoolDepthCountsEveryColorSetTheChoiceAllows) {
   struct Case {
     std::vector<std::string> combos;
     std::string winner;  // empty: no choice is deep enough
@@ -240,7 +240,7 @@ TEST(PickBestCombo, PoolDepthCountsEveryColourSetTheChoiceAllows) {
     t.add_many(9, {.name = "Odd", .colors = "WX"});
     DeckRules rules;
     rules.color_combos = c.combos;
-    NoArchetypes none;
+    NoPairRatings none;
     auto best = pick_best_combo(t.pool(), t.rows(), none, rules);
     EXPECT_EQ(best ? best->combo : "", c.winner) << c.combos.front();
   }
@@ -250,9 +250,9 @@ TEST(PickBestCombo, PairRatingsRerateThePairsPool) {
   TestPool t;
   t.add_many(10, {.name = "White", .wr = 0.55, .colors = "W"});
   t.add_many(10, {.name = "Blue", .wr = 0.50, .colors = "U"});
-  MapArchetypes pairs;
+  MapPairRatings pairs;
   for (int i = 1; i <= 10; ++i) pairs.set("WU", "Blue " + std::to_string(i), {true, 0.70, 500});
-  NoArchetypes none;
+  NoPairRatings none;
   EXPECT_EQ(pick_best_combo(t.pool(), t.rows(), none, DeckRules{})->combo, "WU");
   auto best = pick_best_combo(t.pool(), t.rows(), pairs, DeckRules{});
   ASSERT_TRUE(best);
@@ -267,14 +267,14 @@ TEST(PickBestCombo, PairRatingsRerateThePairsPool) {
 
 TEST(Rerated, TrustsPairWinRatesFromFiftyGames) {
   struct Case {
-    ArchetypeEntry entry;
+    PairRating entry;
     double wr;
   };
   const Case cases[] = {{{true, 0.0, 50}, 0.0}, {{true, 0.6, 49}, 0.55}, {{false, 0.0, 500}, 0.55}};
   for (const Case& c : cases) {
     TestPool t;
     t.add({.name = "Card", .wr = 0.55});
-    MapArchetypes pairs;
+    MapPairRatings pairs;
     pairs.set("WU", "Card", c.entry);
     Rows out = rerated(t.pool(), t.rows(), pairs.table_for("WU"), pairs);
     EXPECT_EQ(out[0].wr, c.wr) << c.entry.n_games;
@@ -283,4 +283,4 @@ TEST(Rerated, TrustsPairWinRatesFromFiftyGames) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

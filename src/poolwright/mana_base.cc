@@ -4,7 +4,7 @@
 
 #include "poolwright/splash.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<LandShare> build_mana_base(const std::string& combo, const Pool& poo
     }
     total_pips += pips[i];
   }
-  // Without any mana symbol the main colours weigh the same.
+  // Without any mana symbol the main colors weigh the same.
   if (total_pips == 0) {
     std::fill(pips.begin(), pips.end(), 1);
     total_pips = static_cast<long long>(pips.size());
@@ -50,8 +50,8 @@ std::vector<LandShare> build_mana_base(const std::string& combo, const Pool& poo
   for (size_t i = 0; i < main_only.size(); ++i) {
     if (floors[i] > 0) out.push_back({main_only[i], floors[i]});
   }
-  for (const std::string& colour : splash) out.push_back({colour, 2});
+  for (const std::string& color : splash) out.push_back({color, 2});
   return out;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -1,5 +1,5 @@
-// The basic-land mana base: two lands per splash colour, the rest shared among
-// the main colours in proportion to the main deck's mana symbols of each, with
+// The basic-land mana base: two lands per splash color, the rest shared among
+// the main colors in proportion to the main deck's mana symbols of each, with
 // largest-remainder rounding so the counts add up exactly.
 #pragma once
 
@@ -9,18 +9,18 @@
 #include "poolwright/deck_rules.h"
 #include "poolwright/pool_card.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 struct LandShare {
-  std::string colour;  // one colour letter
+  std::string color;  // one color letter
   long long count = 0;
 };
 
-// Main colours with a share above 0 in `combo` order, then each splash colour
-// with 2. A main deck without any mana symbol of a main colour shares the
-// lands evenly among the main colours.
+// Main colors with a share above 0 in `combo` order, then each splash color
+// with 2. A main deck without any mana symbol of a main color shares the
+// lands evenly among the main colors.
 std::vector<LandShare> build_mana_base(const std::string& combo, const Pool& pool,
                                        const Rows& main_picks, const std::string& splash_colors,
                                        const DeckRules& rules);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -4,14 +4,14 @@
 
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::TestPool;
 
 std::string lands_text(const std::vector<LandShare>& lands) {
   std::string out;
-  for (const LandShare& l : lands) out += l.colour + std::to_string(l.count) + " ";
+  for (const LandShare& l : lands) out += l.color + std::to_string(l.count) + " ";
   return out;
 }
 
@@ -35,7 +35,7 @@ TEST(BuildManaBase, SharesLandsByManaSymbols) {
       {14, 9, "WUR", "R", "W9 U6 R2 "},
       {10, 10, "WU", "", "W9 U8 "},
       {12, 0, "WU", "", "W17 "},
-      // No symbol of any main colour: the main colours share evenly.
+      // No symbol of any main color: the main colors share evenly.
       {0, 0, "WU", "", "W9 U8 "},
       {0, 0, "W", "", "W17 "},
       {0, 0, "WUR", "R", "W8 U7 R2 "},
@@ -61,4 +61,4 @@ TEST(BuildManaBase, CostThatIsNotTextIsRefused) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

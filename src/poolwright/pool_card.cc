@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace poolwright {
+namespace qv::poolwright {
 
 namespace {
 
@@ -54,4 +54,4 @@ Rows rows_of(const Pool& pool) {
   return rows;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

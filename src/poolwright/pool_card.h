@@ -1,20 +1,20 @@
 // A resolved draft pick as the deck builder works on it: the facts of the card
 // (one per drafted copy) and the rows that refer to them. A row carries its own
-// win rate because a colour pair's ratings may re-rate the same card.
+// win rate because a color pair's ratings may re-rate the same card.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace poolwright {
+namespace qv::poolwright {
 
 // The texts are views: whoever builds the pool keeps them alive.
 struct CardFacts {
   long long cid = 0;
   std::string_view name;
   std::string_view name_lower;  // only read for lands, which sort by name
-  std::string_view colors;      // colour letters, empty for a colourless card
+  std::string_view colors;      // color letters, empty for a colorless card
   std::string_view mana_cost;   // empty when the card has no cost
   bool mana_cost_is_text = true;  // false: a cost that cannot be read for pips
   long long cmc = 0;       // whole-number mana value
@@ -32,7 +32,7 @@ using Pool = std::vector<CardFacts>;
 struct PoolRow {
   int card = 0;       // index into the pool
   double wr = 0.0;    // the win rate this row plays with
-  int table = -1;     // the archetype table that re-rated it, -1 for the set-wide row
+  int table = -1;     // the color pair's ratings table that re-rated it, -1 for the set-wide row
   int same_as = 0;    // rows with the same value here are equal rows
 };
 
@@ -78,4 +78,4 @@ struct BadCard {
   std::string message;
 };
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 // Cards with repeated ids and names, more than the numbering's smallest table
@@ -31,4 +31,4 @@ TEST(NumberCards, EqualKeysShareANumber) {
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -3,26 +3,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/color_letters.h"
 #include "common/py_sum.h"
 #include "poolwright/wr_order.h"
 
-namespace poolwright {
-
-namespace {
-constexpr std::string_view kColourOrder = "WUBRG";
-}
+namespace qv::poolwright {
 
 std::string canonicalize_combo(std::string_view combo) {
-  bool present[5] = {};
-  for (char ch : combo) {
-    size_t at = kColourOrder.find(ch);
-    if (at == std::string_view::npos) throw BadColour{std::string(1, ch)};
-    present[at] = true;
-  }
   std::string out;
-  for (size_t i = 0; i < kColourOrder.size(); ++i) {
-    if (present[i]) out += kColourOrder[i];
-  }
+  char stray = 0;
+  if (!in_color_order(combo, out, stray)) throw BadColor{std::string(1, stray)};
   return out;
 }
 
@@ -36,9 +26,9 @@ long long count_of(std::string_view text, std::string_view letter) {
 }
 
 std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, const Rows& main_picks,
-                                 const Rows& all_cards, ArchetypeSource& source,
+                                 const Rows& all_cards, PairRatingSource& source,
                                  const DeckRules& rules) {
-  // Candidates per colour, the colours in the order first met.
+  // Candidates per color, the colors in the order first met.
   std::vector<std::pair<std::string, Rows>> candidates;
   CidMarks in_main(pool);
   in_main.mark_all(main_picks);
@@ -66,8 +56,8 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
                    [](const PoolRow& a, const PoolRow& b) { return a.wr < b.wr; });
 
   std::optional<Splash> best;
-  for (const auto& [colour, cands] : candidates) {
-    std::string new_combo = canonicalize_combo(combo + colour);
+  for (const auto& [color, cands] : candidates) {
+    std::string new_combo = canonicalize_combo(combo + color);
     Rows rescored = rerated(pool, cands, source.table_for(new_combo), source);
     sort_best_first(rescored);
     Rows sim_main = main_picks;
@@ -94,10 +84,10 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
     double net_gain =
         wr_gain_total.value() - rules.splash_cost_per_card * static_cast<double>(used.size());
     if (!best || net_gain > best->net_gain) {
-      best = Splash{new_combo, std::move(sim_main), colour, std::move(used), net_gain};
+      best = Splash{new_combo, std::move(sim_main), color, std::move(used), net_gain};
     }
   }
   return best;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

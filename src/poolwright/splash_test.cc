@@ -5,19 +5,19 @@
 #include "poolwright/mana_base.h"
 #include "poolwright/test_pool.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 namespace {
 
 using testing::CardSpec;
-using testing::MapArchetypes;
+using testing::MapPairRatings;
 using testing::TestPool;
 
-TEST(CanonicalizeCombo, WritesLettersInColourWheelOrder) {
+TEST(CanonicalizeCombo, WritesLettersInColorWheelOrder) {
   const std::pair<std::string, std::string> cases[] = {
       {"RW", "WR"}, {"WUW", "WU"}, {"", ""}, {"GW", "WG"}, {"GRBUW", "WUBRG"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(canonicalize_combo(in), out) << in;
-  EXPECT_THROW(canonicalize_combo("w"), BadColour);
-  EXPECT_THROW(canonicalize_combo("WC"), BadColour);
+  EXPECT_THROW(canonicalize_combo("w"), BadColor);
+  EXPECT_THROW(canonicalize_combo("WC"), BadColor);
 }
 
 // A white deck whose weakest card has a win rate of 0.50, then 0.52.
@@ -35,17 +35,17 @@ struct WhiteDeck {
     all = main;
   }
   void offer(const CardSpec& facts) { all.push_back(t.add(facts)); }
-  std::optional<Splash> splash(ArchetypeSource& source) {
+  std::optional<Splash> splash(PairRatingSource& source) {
     return try_splash(t.pool(), "W", main, all, source, DeckRules{});
   }
   std::optional<Splash> splash() {
-    NoArchetypes none;
+    NoPairRatings none;
     return splash(none);
   }
 };
 
 // The gains of the cards taken are added as the interpreter's sum() adds
-// them; three cards a colour make the two orders of adding differ.
+// them; three cards a color make the two orders of adding differ.
 TEST(TrySplash, GainsAreSummedAsTheRunningInterpreterDoes) {
   const std::pair<bool, double> cases[] = {{false, 1.3385}, {true, 1.3384999999999998}};
   for (const auto& [compensated, gain_total] : cases) {
@@ -60,7 +60,7 @@ TEST(TrySplash, GainsAreSummedAsTheRunningInterpreterDoes) {
     DeckRules rules;
     rules.max_splash_cards = 3;
     rules.compensated_sum = compensated;
-    NoArchetypes none;
+    NoPairRatings none;
     auto splash = try_splash(t.pool(), "W", main, all, none, rules);
     ASSERT_TRUE(splash);
     ASSERT_EQ(splash->splash_cards.size(), 3u);
@@ -82,17 +82,17 @@ TEST(TrySplash, StrongCardOfOneFurtherPipIsTaken) {
   EXPECT_DOUBLE_EQ(splash->net_gain, (0.60 - 0.50) - 0.03);
   auto lands = build_mana_base(splash->combo, d.t.pool(), splash->main_picks, "U", DeckRules{});
   ASSERT_EQ(lands.size(), 2u);
-  EXPECT_EQ(lands[0].colour, "W");
+  EXPECT_EQ(lands[0].color, "W");
   EXPECT_EQ(lands[0].count, 15);
-  EXPECT_EQ(lands[1].colour, "U");
+  EXPECT_EQ(lands[1].color, "U");
   EXPECT_EQ(lands[1].count, 2);
 }
 
 TEST(TrySplash, CardsThatCannotBeSplashed) {
   const CardSpec never[] = {
       {.name = "Two Pips", .wr = 0.7, .colors = "U", .mana_cost = "{U}{U}"},
-      {.name = "Two New Colours", .wr = 0.7, .colors = "UR", .mana_cost = "{U}{R}"},
-      {.name = "Colourless", .wr = 0.7, .colors = "", .mana_cost = "{3}"},
+      {.name = "Two New Colors", .wr = 0.7, .colors = "UR", .mana_cost = "{U}{R}"},
+      {.name = "Colorless", .wr = 0.7, .colors = "", .mana_cost = "{3}"},
   };
   for (const CardSpec& facts : never) {
     WhiteDeck d;
@@ -101,25 +101,25 @@ TEST(TrySplash, CardsThatCannotBeSplashed) {
   }
 }
 
-TEST(TrySplash, GoldCardSharingADeckColourIsACandidate) {
+TEST(TrySplash, GoldCardSharingADeckColorIsACandidate) {
   TestPool t;
   Rows main = t.add_many(5, {.name = "Orzhov", .wr = 0.5, .colors = "B", .mana_cost = "{B}"});
   Rows all = main;
   all.push_back(t.add({.name = "Azorius", .wr = 0.6, .colors = "WU", .mana_cost = "{W}{U}"}));
-  NoArchetypes none;
+  NoPairRatings none;
   auto splash = try_splash(t.pool(), "WB", main, all, none, DeckRules{});
   ASSERT_TRUE(splash);
   EXPECT_EQ(splash->splash_color, "U");
   EXPECT_EQ(splash->combo, "WUB");
 }
 
-TEST(TrySplash, GainOfThreePointsOrLessStopsTheColour) {
+TEST(TrySplash, GainOfThreePointsOrLessStopsTheColor) {
   TestPool t;
   Rows main = t.add_many(3, {.name = "Main", .wr = 0.55, .colors = "W", .mana_cost = "{W}"});
   Rows all = main;
   all.push_back(t.add({.name = "Close", .wr = 0.575, .colors = "U", .mana_cost = "{U}"}));
   all.push_back(t.add({.name = "Weaker", .wr = 0.57, .colors = "U", .mana_cost = "{U}"}));
-  NoArchetypes none;
+  NoPairRatings none;
   EXPECT_FALSE(try_splash(t.pool(), "W", main, all, none, DeckRules{}));
 }
 
@@ -146,7 +146,7 @@ TEST(TrySplash, SecondCopyOfTheTopCandidateIsNotTaken) {
   EXPECT_EQ(d.t.names(splash->splash_cards), std::vector<std::string>{"Blue A"});
 }
 
-TEST(TrySplash, EqualNetGainKeepsTheColourMetFirst) {
+TEST(TrySplash, EqualNetGainKeepsTheColorMetFirst) {
   WhiteDeck d;
   d.offer({.name = "Red", .wr = 0.60, .colors = "R", .mana_cost = "{R}"});
   d.offer({.name = "Blue", .wr = 0.60, .colors = "U", .mana_cost = "{U}"});
@@ -163,11 +163,11 @@ TEST(TrySplash, HighestNetGainWins) {
   EXPECT_EQ(d.splash()->splash_color, "U");
 }
 
-TEST(TrySplash, PairRatingsRerateCandidatesOfAOneColourDeck) {
+TEST(TrySplash, PairRatingsRerateCandidatesOfAOneColorDeck) {
   WhiteDeck d;
   d.offer({.name = "Blue", .wr = 0.52, .colors = "U", .mana_cost = "{U}"});
   EXPECT_FALSE(d.splash());
-  MapArchetypes pairs;
+  MapPairRatings pairs;
   pairs.set("WU", "Blue", {true, 0.70, 800});
   auto splash = d.splash(pairs);
   ASSERT_TRUE(splash);
@@ -179,9 +179,9 @@ TEST(TrySplash, EmptyMainDeckGivesNoSplash) {
   TestPool t;
   Rows all;
   all.push_back(t.add({.name = "Blue", .wr = 0.9, .colors = "U", .mana_cost = "{U}"}));
-  NoArchetypes none;
+  NoPairRatings none;
   EXPECT_FALSE(try_splash(t.pool(), "W", Rows{}, all, none, DeckRules{}));
 }
 
 }  // namespace
-}  // namespace poolwright
+}  // namespace qv::poolwright

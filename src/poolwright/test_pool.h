@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "poolwright/archetype_rating.h"
+#include "poolwright/pair_ratings.h"
 #include "poolwright/pool_card.h"
 
-namespace poolwright::testing {
+namespace qv::poolwright::testing {
 
 struct CardSpec {
   std::string name;
@@ -90,9 +90,9 @@ class TestPool {
 };
 
 // Per-pair tables as a map from (pair, card name) to the pair's entry.
-class MapArchetypes : public ArchetypeSource {
+class MapPairRatings : public PairRatingSource {
  public:
-  void set(const std::string& combo, const std::string& name, ArchetypeEntry entry) {
+  void set(const std::string& combo, const std::string& name, PairRating entry) {
     tables_[combo][name] = entry;
   }
   int table_for(const std::string& combo) override {
@@ -104,15 +104,15 @@ class MapArchetypes : public ArchetypeSource {
     ids_.push_back(combo);
     return static_cast<int>(ids_.size() - 1);
   }
-  ArchetypeEntry entry(int table, const Pool& pool, const PoolRow& row) override {
+  PairRating entry(int table, const Pool& pool, const PoolRow& row) override {
     const auto& cards = tables_[ids_[table]];
     auto it = cards.find(std::string(pool[row.card].name));
-    return it == cards.end() ? ArchetypeEntry{} : it->second;
+    return it == cards.end() ? PairRating{} : it->second;
   }
 
  private:
-  std::map<std::string, std::map<std::string, ArchetypeEntry>> tables_;
+  std::map<std::string, std::map<std::string, PairRating>> tables_;
   std::vector<std::string> ids_;
 };
 
-}  // namespace poolwright::testing
+}  // namespace qv::poolwright::testing

@@ -2,7 +2,7 @@
 
 #include "common/py_round.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 std::string swap_note_opening(const Pool& pool, const PoolRow& drop, const PoolRow& add) {
   std::string note = "swapped ";
@@ -13,4 +13,4 @@ std::string swap_note_opening(const Pool& pool, const PoolRow& drop, const PoolR
   return note;
 }
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

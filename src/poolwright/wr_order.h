@@ -8,7 +8,7 @@
 #include "poolwright/pool_card.h"
 #include "poolwright/short_sort.h"
 
-namespace poolwright {
+namespace qv::poolwright {
 
 // Sorts rows by win rate, highest first; equal win rates keep their order.
 inline void sort_best_first(Rows::iterator first, Rows::iterator last) {
@@ -41,4 +41,4 @@ inline void remove_first_equal(Rows& rows, const PoolRow& row) {
 // "swapped <drop> (<wr> WR) for <add> (" — the opening every swap note shares.
 std::string swap_note_opening(const Pool& pool, const PoolRow& drop, const PoolRow& add);
 
-}  // namespace poolwright
+}  // namespace qv::poolwright

@@ -51,9 +51,6 @@ _FIELD_FREED_BY_LOOKUP = ("poolwright FieldReader::read_held, module.cc:140: a r
                           "is freed by a later key's __eq__ before it is held")
 _CMC_FREED_BY_ITS_TRUTH = ("poolwright whole_or_zero, module.cc:239 (from add_row, module.cc:461): a row's "
                            "cmc, taken borrowed, is freed by its own __bool__ before int() of it")
-_LABEL_FREED_BY_ITS_TRUTH = ("tallyhall intern, module.cc:183 (from label_of, module.cc:230): a game's "
-                             "label, taken borrowed, is dropped from its record by its own __len__ or "
-                             "__eq__ before it is interned")
 
 # Seeded cases that crash today, by (batch, index): each is left out of its
 # batch and expected to crash, after the batch's cases before it, until the
@@ -62,19 +59,14 @@ KNOWN_CRASHES = {
     (5, 13): _PICKS_PAST_END,
     (9, 6): _ROWS_PAST_END,
     (9, 13): _FIELD_FREED_BY_LOOKUP,
-    (9, 32): _LABEL_FREED_BY_ITS_TRUTH,
     (11, 8): _PICKS_PAST_END,
     (13, 13): _PICKS_PAST_END,
     (15, 5): _CMC_FREED_BY_ITS_TRUTH,
     (17, 7): _ROWS_PAST_END,
     (18, 8): _PICKS_PAST_END,
     (21, 4): _ROWS_PAST_END,
-    (22, 27): _LABEL_FREED_BY_ITS_TRUTH,
     (23, 0): _ROWS_PAST_END,
-    (24, 27): _LABEL_FREED_BY_ITS_TRUTH,
-    (27, 33): _LABEL_FREED_BY_ITS_TRUTH,
     (31, 8): _PICKS_PAST_END,
-    (35, 33): _LABEL_FREED_BY_ITS_TRUTH,
 }
 
 # Hand-made cases that crash today.

@@ -192,3 +192,19 @@ def test_module_load_fails_without_the_card_index():
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stdout.strip() == "refused"
+
+
+@pytest.mark.parametrize("bad", [float("nan"), float("inf"), float("-inf")])
+def test_a_win_rate_that_is_not_a_number_counts_as_no_rating(index, bad):
+    picks = white_pool(index, 30)
+    rated = {f"White {i}": {"gih_wr": 0.5 + i / 1000} for i in range(30)}
+    unrated = {name: row for name, row in rated.items() if name != "White 3"}
+    # Set-wide ratings: as if the card had no rating at all.
+    want = poolwright.suggest_deck(picks, {"cards": unrated})
+    got = poolwright.suggest_deck(picks, {"cards": dict(rated, **{"White 3": {"gih_wr": bad}})})
+    assert got == want and got["main_count"] == 23
+    # A pair's table: the set-wide rate plays on, as for a pair row without a rate.
+    pairs = {"W": {"cards": {"White 3": {"gih_wr": bad, "n_games": 500}}}}
+    got = poolwright.suggest_deck(picks, {"cards": rated}, pairs)
+    want = poolwright.suggest_deck(picks, {"cards": rated}, {"W": {"cards": {"White 3": {"n_games": 500}}}})
+    assert got == want and got["main_count"] == 23
