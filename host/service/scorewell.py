@@ -1,5 +1,5 @@
 """Stand-in for the host's card-rating provider: 17Lands-style ratings of the
-made-up set in data/ratings.json, for the whole set and per colour pair.
+made-up set in data/ratings.json, for the whole set and per color pair.
 The real provider downloads and caches its tables; this one reads one file."""
 import json
 import os
@@ -21,7 +21,7 @@ class RatingsProvider:
         return {"cards": dict(data["cards"])} if data else None
 
     def get_archetype_ratings(self, set_code, pair):
-        """The table of one colour pair, keyed in WUBRG order ("WU", "BR", ...)
+        """The table of one color pair, keyed in WUBRG order ("WU", "BR", ...)
         with its "archetype" name, or None when the set or pair is unknown."""
         data = self._sets.get(str(set_code).upper())
         table = data["by_pair"].get(pair) if data else None

@@ -1,12 +1,12 @@
 // The suggested limited deck: the current draft's picks and ratings, completed
-// from the ratings provider and its per-colour-pair tables, handed to the deck
+// from the ratings provider and its per-color-pair tables, handed to the deck
 // builder, and returned with the deck's paste-ready text.
 #include <pybind11/pybind11.h>
 
 #include <string>
 
 #include "api/bridge.h"
-#include "api/colour_pair.h"
+#include "common/color_letters.h"
 #include "common/dict_access.h"
 #include "common/py_values.h"
 
@@ -18,17 +18,22 @@ namespace {
 
 py::object ratings_provider() { return sibling("scorewell").attr("get_default_provider")(); }
 
-// An archetype list's colour pair as the tables key it. Text that is already
-// in that order keeps its own object; anything but text is passed on as it is.
+// An archetype list's color pair as the tables key it: its letters in W, U,
+// B, R, G order, the spelling the deck builder looks a table up by, whatever
+// order the list writes the pair in ("GW" is asked for and kept as "WG").
+// Text that is already in that order, or that holds anything but color
+// letters, keeps its own object; anything but text is passed on as it is.
 py::object table_key(py::handle pair) {
   auto key = py::reinterpret_borrow<py::object>(pair);
   if (!PyUnicode_Check(pair.ptr())) return key;
   std::string spelled = qv::utf8(pair);
-  std::string ordered = in_wubrg_order(spelled);
-  return ordered == spelled ? key : py::str(ordered);
+  std::string ordered;
+  char not_a_color = 0;
+  if (!qv::in_color_order(spelled, ordered, not_a_color) || ordered == spelled) return key;
+  return py::str(ordered);
 }
 
-// The set's per-colour-pair tables, one request per archetype of the list,
+// The set's per-color-pair tables, one request per archetype of the list,
 // kept under the pair in WUBRG order when the provider has a table for it;
 // empty without a set code.
 py::dict pair_tables(const py::object& set_code) {

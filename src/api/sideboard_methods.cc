@@ -2,7 +2,7 @@
 // matched against the per-format archetype indexes, and the recognised
 // archetype's typical list stands in for what the opponent showed; otherwise,
 // or when nothing is recognised, the limited road runs on the observed plays
-// with the draft set's per-colour-pair ratings.
+// with the draft set's per-color-pair ratings.
 #include <pybind11/pybind11.h>
 
 #include <cmath>
@@ -129,7 +129,7 @@ py::object get_sideboard_suggestion(py::object self) {
     if (!advice.is_none()) return advice;
   }
 
-  // Limited road: the tables of both players' colour pairs in the draft's set.
+  // Limited road: the tables of both players' color pairs in the draft's set.
   py::object my_table = py::none();
   py::object opp_table = py::none();
   py::object set_code = deck_state.attr("draft_set");

@@ -1,5 +1,5 @@
 """The suggested limited deck: the draft's picks and ratings, completed from
-the ratings provider with the set's colour-pair tables, built by the deck
+the ratings provider with the set's color-pair tables, built by the deck
 builder and returned with its paste-ready text."""
 import pytest
 
@@ -96,8 +96,8 @@ def test_without_a_set_code_the_builder_gets_the_false_ratings_and_no_tables(rat
      ["WU", "UB", "BR", "RG", "WG", "WB", "UR", "BG", "WR", "UG"],
      ["WU", "UB", "BR", "RG", "WG", "WB", "UR", "BG", "WR", "UG"]),
     (["UW", "GW", "WG"], ["WU", "WG", "WG"], ["WU", "WG"]),  # one request per entry, one table per pair
-    (["gw", "G/W", ""], ["gw", "G/W", ""], []),               # not colour letters: asked as written
-], ids=["guild order", "repeats", "not colours"])
+    (["gw", "G/W", ""], ["gw", "G/W", ""], []),               # not color letters: asked as written
+], ids=["guild order", "repeats", "not colors"])
 def test_pairs_of_the_archetype_list_are_asked_and_kept_in_wubrg_order(spelled, asked, kept, builder, monkeypatch):
     provider = Provider(pairs={pair: table(pair) for pair in _demo_data.pair_ratings()})
     use_provider(monkeypatch, provider)

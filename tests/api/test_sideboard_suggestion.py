@@ -1,6 +1,6 @@
 """Sideboard advice between games: the constructed road for a main deck of 55
 cards or more (the format from the game client's window title, or each
-cached format in turn), then the limited road with both players' colour-pair
+cached format in turn), then the limited road with both players' color-pair
 tables; each guarded step says what failed in one "[api] " line."""
 import json
 import os
