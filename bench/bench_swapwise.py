@@ -5,7 +5,7 @@ rules-text calls it cannot avoid, measured in the same run.
 
 The deck: 40 cards (23 spells in 20 rows, 17 basic lands), a 15-card
 sideboard, 12 observed opponent casts, the set's ratings and both players'
-colour-pair tables. The baseline makes one card-index lookup per row and cast
+color-pair tables. The baseline makes one card-index lookup per row and cast
 and the one prefetch and one rules-text read of all names; the advisor may
 cost at most ten times that.
 """

@@ -2,9 +2,11 @@
 the same run (the ratio is the result, not the time):
 
   replay      the start-up replay of a 16,000,000-byte window of a realistic
-              text log, against the least any replay must do through the line
-              patterns: read the window, decode it, split it into lines and
-              call the patterns in order until one matches. Goal: <= 1.25.
+              text log, against the same replay written in Python (goal: at
+              least 5 times faster), and against reading and decoding the
+              window alone (goal: <= 2). The replay written in Python is
+              timed with the stand-in's patterns and, for reference, with the
+              same patterns written plainly. Runs alternate, best of each.
   replay-mem  the replay's peak memory growth, against the window's size.
               Goal: <= 2.
   match-log   one match-log cycle over 5,000 old logs and 2 live ones,
@@ -20,6 +22,7 @@ import json
 import os
 import queue
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -98,20 +101,82 @@ def realistic_log(path, size):
         f.write(out.getvalue())
 
 
-def least_replay(path):
-    """What the pattern interface forces on any replay."""
+def read_window(path):
     size = os.path.getsize(path)
     n = min(size, WINDOW)
     with open(path, "rb") as f:
         f.seek(size - n)
-        data = f.read(n)
-    text = data.decode("utf-8", "replace")
-    searches = [p.search for p in (watchers.GAME_STATE_RE, watchers.DECK_USED_RE, watchers.DRAFT_PACK_RE,
-                                   watchers.DRAFT_PICK_RE, watchers.DRAFT_DONE_RE)]
-    for line in text.splitlines(True):
-        for search in searches:
-            if search(line):
-                break
+        return f.read(n)
+
+
+def read_and_decode(path):
+    """The least any replay must do: read the window and decode it."""
+    return read_window(path).decode("utf-8", "replace")
+
+
+PLAIN_PATTERNS = {
+    "GAME_STATE_RE": r"Twitch Info\|Game Play Status Update game=(\d+) match=(\d+) (\{.*\})\s*$",
+    "DECK_USED_RE": r"Deck used by (.+?) in game (\d+): (\S.*?)\s*$",
+    "DRAFT_PACK_RE": r"Draft pack shown: (\{.*\})\s*$",
+    "DRAFT_PICK_RE": r"Draft pick made: (\{.*\})\s*$",
+    "DRAFT_DONE_RE": r"Draft complete\b",
+}
+
+
+def python_replay(path, patterns=None):
+    """The replay written in Python: the window's lines through the patterns
+    in the replay's order, the draft, deck and game state kept as it goes,
+    and the events it queues."""
+    p = patterns or {name: getattr(watchers, name) for name in PLAIN_PATTERNS}
+    game, deck, pack, pick, done = (p["GAME_STATE_RE"].search, p["DECK_USED_RE"].search, p["DRAFT_PACK_RE"].search,
+                                    p["DRAFT_PICK_RE"].search, p["DRAFT_DONE_RE"].search)
+    parse = watchers._parse_draft_json
+    last_game = last_deck = last_pack = last_token = None
+    last_pack_pos = last_done_pos = -1
+    picks_by_token, last_pack_picks, pos = {}, 0, 0
+    for line in read_and_decode(path).splitlines(True):
+        line_start, pos = pos, pos + len(line)
+        if m := game(line):
+            try:
+                last_game = (int(m.group(1)), int(m.group(2)), json.loads(m.group(3)))
+            except Exception:
+                pass
+        elif m := deck(line):
+            try:
+                last_deck = (m.group(1), int(m.group(2)), json.loads(m.group(3)))
+            except Exception:
+                pass
+        elif m := pack(line):
+            pp = parse(m.group(1))
+            if pp is not None:
+                last_pack, last_pack_pos = pp, line_start
+                if pp.get("DraftToken"):
+                    last_token = pp["DraftToken"]
+                    last_pack_picks = len(picks_by_token.setdefault(last_token, []))
+        elif m := pick(line):
+            pm = parse(m.group(1))
+            if pm is not None and pm.get("DraftToken"):
+                last_token = pm["DraftToken"]
+                picks = picks_by_token.setdefault(last_token, [])
+                for s in pm.get("Selections") or []:
+                    if not s.get("IsReservation") and s.get("CatalogID") is not None:
+                        picks.append(s["CatalogID"])
+        elif done(line):
+            last_done_pos = line_start
+    events = []
+    recent = picks_by_token.get(last_token, []) if last_token else []
+    if recent:
+        events.append({"kind": "draft_picks_only", "token": last_token, "picks": list(recent)})
+    if last_deck:
+        events.append({"kind": "deck_used", "username": last_deck[0], "game_id": last_deck[1], "deck": last_deck[2]})
+    if last_game:
+        events.append({"kind": "game_state", "game_id": last_game[0], "match_id": last_game[1], "data": last_game[2]})
+    cards_left = len(((last_pack or {}).get("PendingPick") or {}).get("CardsAvailable") or [])
+    if last_pack is not None and not last_done_pos > last_pack_pos and not (cards_left <= 1 and len(recent) >= 41):
+        events.append({"kind": "draft_pack", "data": last_pack, "picks_count_hint": last_pack_picks})
+    if last_done_pos > last_pack_pos and recent:
+        events.append({"kind": "draft_done", "replayed": True})
+    return events
 
 
 def replay(path):
@@ -136,18 +201,41 @@ def replay_peak_growth(path):
     return int(out.stdout) * 1024
 
 
+def best_of_alternating(fns, repeats=REPEATS):
+    """The best time of each function, the runs taking turns, so that load
+    from elsewhere on the machine falls on all of them alike."""
+    best = [float("inf")] * len(fns)
+    for _ in range(repeats):
+        for i, fn in enumerate(fns):
+            t0 = time.perf_counter()
+            fn()
+            best[i] = min(best[i], time.perf_counter() - t0)
+    return best
+
+
 def bench_replay(tmp):
     path = os.path.join(tmp, "mtgo.log")
     realistic_log(path, WINDOW + 2_000_000)
     w = replay(path)
     assert w._offset == os.path.getsize(path)
-    base = best_of(lambda: least_replay(path))
-    ours = best_of(lambda: replay(path))
+    events = []
+    while not w.queue.empty():
+        events.append(w.queue.get())
+    assert events == python_replay(path) and events, "the replays disagree"
+    plain = {name: re.compile(text) for name, text in PLAIN_PATTERNS.items()}
+    ours, in_python, in_python_plain, least = best_of_alternating(
+        [lambda: replay(path), lambda: python_replay(path), lambda: python_replay(path, plain),
+         lambda: read_and_decode(path)])
     growth = replay_peak_growth(path)
-    print(f"replay      least {base * 1000:8.1f} ms  ours {ours * 1000:8.1f} ms  ratio {ours / base:5.2f}  (goal <= 1.25)")
+    print(f"replay      in Python {in_python * 1000:8.1f} ms  ours {ours * 1000:8.1f} ms  "
+          f"speed-up {in_python / ours:5.1f}  (goal >= 5)")
+    print(f"replay      in Python with the plain patterns {in_python_plain * 1000:8.1f} ms  "
+          f"speed-up {in_python_plain / ours:5.1f}")
+    print(f"replay      read and decode {least * 1000:8.1f} ms  ours {ours * 1000:8.1f} ms  "
+          f"ratio {ours / least:5.2f}  (goal <= 2)")
     print(f"replay-mem  peak growth {growth / 1e6:6.1f} MB for a {WINDOW / 1e6:.0f} MB window  "
           f"ratio {growth / WINDOW:5.2f}  (goal <= 2)")
-    return ours / base <= 1.25 and growth / WINDOW <= 2
+    return in_python / ours >= 5 and ours / least <= 2 and growth / WINDOW <= 2
 
 
 # ------------------------------------------------------------------ match-log cycle

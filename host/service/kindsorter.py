@@ -21,3 +21,21 @@ def load_archetypes(fmt=None):
     if fmt is None:
         return by_format
     return {fmt: by_format[fmt]} if fmt in by_format else {}
+
+
+def classify_decklist(decklist, format_hint=None):
+    """The archetype a deck list looks like, in `format_hint`'s archetypes
+    (every format's when none is named): {"archetype", "format", "score"},
+    the score being the copies of the archetype's signature cards in the main
+    deck. The side rows are not looked at. A deck without any signature card
+    is "Unknown" with score 0."""
+    copies = {}
+    for row in decklist.get("main") or []:
+        copies[row["name"]] = copies.get(row["name"], 0) + int(row.get("count") or 0)
+    best = {"archetype": "Unknown", "format": format_hint or "", "score": 0}
+    for fmt, entries in load_archetypes(format_hint).items():
+        for entry in entries:
+            score = sum(copies.get(card, 0) for card in entry.get("signature_cards") or [])
+            if score > best["score"]:
+                best = {"archetype": entry["name"], "format": fmt, "score": score}
+    return best

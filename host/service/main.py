@@ -15,15 +15,19 @@ define any of:
                             play() (simulate and finish) behind it, close it
                             `linger` seconds later; False when there is no
                             display (one section only)
+Further sections of a module, service/_demo_<name>_<topic>.py, take the same
+hooks and run after every module's own section.
 """
 import argparse
 import importlib
+import pkgutil
 import queue
 import sys
 import tempfile
 import threading
 import time
 
+import service
 from service import paths
 from service._extension_modules import EXTENSION_MODULES
 
@@ -50,6 +54,11 @@ class DemoHost:
             except ModuleNotFoundError as e:
                 if e.name != f"service._demo_{name}":
                     raise
+        # A module's further sections, _demo_<module>_<topic>.py, come after every
+        # module's own: they use what all of those attached and recorded.
+        topics = tuple(f"_demo_{name}_" for name in EXTENSION_MODULES)
+        for found in sorted(m.name for m in pkgutil.iter_modules(service.__path__) if m.name.startswith(topics)):
+            self.sections.append(importlib.import_module(f"service.{found}"))
 
     def _each(self, hook, *args):
         for section in self.sections:

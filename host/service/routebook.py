@@ -37,6 +37,14 @@ class DeckState:
             "is_stub": False,
         }
 
+    def attach_match_archetypes(self, *, opp_archetype=None, your_archetype=None, your_format=None):
+        """Records what is known of the match's archetypes; a value not given
+        leaves the one recorded before."""
+        for attr, value in (("opp_archetype", opp_archetype), ("your_archetype", your_archetype),
+                            ("your_format", your_format)):
+            if value is not None:
+                setattr(self, attr, value)
+
 
 class Routebook:
     """Match UUID to deck state, in the order the matches began. The host's

@@ -35,10 +35,17 @@ void add_settings_methods(pybind11::dict& ns);          // settings_methods.cc
 void add_match_methods(pybind11::dict& ns);             // match_methods.cc
 void add_window_methods(pybind11::dict& ns);            // window_methods.cc
 void add_secondary_window_methods(pybind11::dict& ns);  // secondary_windows.cc
+void add_sideboard_guide_methods(pybind11::dict& ns);   // sideboard_guide.cc
+void add_service_facade_methods(pybind11::dict& ns);    // service_facades.cc
+void add_player_history_methods(pybind11::dict& ns);    // player_history.cc
 void add_deck_suggestion_methods(pybind11::dict& ns);   // deck_suggestion_methods.cc
 void add_sideboard_methods(pybind11::dict& ns);         // sideboard_methods.cc
 
 // The module's logo functions (bridge_core.cc).
 void add_logo_functions(pybind11::module_& m);
+
+// The module constants of the player history: the backend's base address and
+// the request time-out (player_history.cc).
+void add_player_history_constants(pybind11::module_& m);
 
 }  // namespace qv::api

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "api/bridge.h"
-#include "api/opponent_key.h"
+#include "api/player_history.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
@@ -35,33 +35,18 @@ py::dict match_list(py::object active_uuid, py::object count, py::list rows) {
   return list;
 }
 
-// The archetype of the opponent's latest recorded event in the player-history
-// cache, or "". Entries are compared by their event_date text; the first of
-// equal dates wins and a missing date counts as "".
+// The archetype of the opponent's newest recorded event in the player-history
+// cache, or "".
 py::object cached_archetype(py::handle cache, py::handle opponent_name) {
-  py::str key(opponent_key(qv::utf8(qv::str_lower(qv::str_strip(opponent_name)))));
-  py::object cached = qv::get_or_none(cache, key);
+  py::object cached = qv::get_or_none(cache, player_history_key(opponent_name));
   if (!qv::is_truthy(cached)) return py::str("");
-  py::object result = cached[py::int_(1)];
-  py::object data = qv::get_or_none(result, "data");
+  py::object data = qv::get_or_none(cached[py::int_(1)], "data");
   if (!qv::is_truthy(data)) return py::str("");
   py::object entries = qv::get_or_none(data, "entries");
   if (!qv::is_truthy(entries)) return py::str("");
-  py::object latest, latest_date;
-  for (py::handle entry : qv::list_snapshot(entries)) {
-    py::object date = qv::get_or_none(entry, "event_date");
-    if (!qv::is_truthy(date)) date = py::str("");
-    if (latest) {
-      int later = PyObject_RichCompareBool(date.ptr(), latest_date.ptr(), Py_GT);
-      if (later < 0) throw py::error_already_set();
-      if (!later) continue;
-    }
-    latest = py::reinterpret_borrow<py::object>(entry);
-    latest_date = date;
-  }
-  if (!latest) return py::str("");
-  py::object archetype = qv::get_or_none(latest, "archetype");
-  return qv::is_truthy(archetype) ? archetype : py::str("");
+  py::object newest = newest_history_entry(entries);
+  if (!newest) return py::str("");
+  return qv::either(qv::get_or_none(newest, "archetype"), py::str(""));
 }
 
 py::dict get_match_list(py::object self) {
@@ -82,13 +67,12 @@ py::dict get_match_list(py::object self) {
     if (!qv::is_truthy(name)) name = py::str("");
     py::object archetype = py::str("");
     if (qv::is_truthy(name)) qv::run_quietly([&] { archetype = cached_archetype(cache, name); });
-    int active = PyObject_RichCompareBool(uuid.ptr(), active_uuid.ptr(), Py_EQ);
-    if (active < 0) throw py::error_already_set();
+    bool active = qv::py_compare(uuid, active_uuid, Py_EQ);
     py::dict row;
     row["uuid"] = uuid;
     row["opponent_name"] = name;
     row["opponent_archetype"] = archetype;
-    row["is_active"] = py::bool_(active == 1);
+    row["is_active"] = py::bool_(active);
     rows.append(row);
   }
   return match_list(active_uuid, routebook.attr("match_count"), rows);

@@ -77,6 +77,7 @@ PYBIND11_MODULE(api, m) {
   m.attr("CURRENT_TERMS_VERSION") = "2026-05-07";
   m.attr("_STUB_DECK") = stub_deck();
   add_logo_functions(m);
+  add_player_history_constants(m);
 
   py::dict ns;
   ns["__doc__"] = "The bridge the web-view pages call: window.pywebview.api.<method>(...).";
@@ -86,6 +87,9 @@ PYBIND11_MODULE(api, m) {
   add_match_methods(ns);
   add_window_methods(ns);
   add_secondary_window_methods(ns);
+  add_sideboard_guide_methods(ns);
+  add_service_facade_methods(ns);
+  add_player_history_methods(ns);
   add_deck_suggestion_methods(ns);
   add_sideboard_methods(ns);
   qv::make_plain_class(m, "Api", ns);

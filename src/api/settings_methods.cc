@@ -81,9 +81,7 @@ void apply_local_player(py::handle self, py::handle cfg) {
   py::str name = qv::str_strip(username);
   if (PyUnicode_GetLength(name.ptr()) == 0) return;
   py::object current = deck_state.attr("local_player");
-  int differs = PyObject_RichCompareBool(name.ptr(), current.ptr(), Py_NE);
-  if (differs < 0) throw py::error_already_set();
-  if (differs) deck_state.attr("set_local_player")(name);
+  if (qv::py_compare(name, current, Py_NE)) deck_state.attr("set_local_player")(name);
 }
 
 py::object save_settings(py::object self, py::object settings) {
@@ -133,9 +131,7 @@ void accept_terms(py::object self, py::object version) {
 bool needs_consent(py::object self) {
   py::object accepted = qv::get_or_none(self.attr("_config")(), "consent_version_accepted");
   py::object current = module_attr("CURRENT_TERMS_VERSION");
-  int differs = PyObject_RichCompareBool(accepted.ptr(), current.ptr(), Py_NE);
-  if (differs < 0) throw py::error_already_set();
-  return differs == 1;
+  return qv::py_compare(accepted, current, Py_NE);
 }
 
 py::dict app_info(py::object) {

@@ -27,6 +27,12 @@ py::object attr_or_none(py::handle obj, const char* name) {
   return py::none();
 }
 
+bool py_compare(py::handle a, py::handle b, int op) {
+  int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
+
 py::int_ py_int(py::handle obj) {
   PyObject* r = PyNumber_Long(obj.ptr());
   if (!r) throw py::error_already_set();

@@ -36,6 +36,10 @@ pybind11::object either(pybind11::object first, pybind11::object second);
 // error of the lookup propagates.
 pybind11::object attr_or_none(pybind11::handle obj, const char* name);
 
+// `a <op> b` as Python compares them (op: Py_LT, Py_LE, Py_EQ, Py_NE, Py_GT,
+// Py_GE), truth taken as `bool()` does; the comparison's errors propagate.
+bool py_compare(pybind11::handle a, pybind11::handle b, int op);
+
 // int(obj) and float(obj): the same conversions and errors (TypeError,
 // ValueError) as the built-ins.
 pybind11::int_ py_int(pybind11::handle obj);

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/colors.h"
 #include "common/py_round.h"
-#include "swapwise/color_tally.h"
 
 namespace qv::fieldlens {
 
 namespace {
-
-constexpr std::string_view kColorLetters = "WUBRG";
 
 bool contains(std::string_view text, std::string_view phrase) { return text.find(phrase) != std::string_view::npos; }
 
@@ -39,7 +37,7 @@ swapwise::OpponentCensus census_from_main_deck(const std::vector<MainDeckRow>& r
                                                const std::function<const MainDeckCard&(size_t)>& card) {
   double cmc_weighted = 0, cmc_weight = 0;
   double creatures = 0, noncreatures = 0, fliers = 0, artifacts = 0, equipment = 0, enchantments = 0, removal = 0;
-  swapwise::ColorTally colors;
+  ColorTally colors;
   std::vector<std::string> bombs;
   static const swapwise::CardMeta kNoRulesText;
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/color_letters.h"
+#include "common/colors.h"
 
 namespace qv::poolwright {
 

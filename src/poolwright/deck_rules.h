@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/color_letters.h"
+#include "common/colors.h"
 
 namespace qv::poolwright {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/color_letters.h"
+#include "common/colors.h"
 #include "common/py_sum.h"
 #include "poolwright/wr_order.h"
 

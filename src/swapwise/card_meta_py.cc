@@ -17,15 +17,26 @@ std::string_view view(HeldCardMeta& held, py::object text) {
   return {data, static_cast<size_t>(size)};
 }
 
+// The entry's keys, interned once: entries are read for every card of every call.
+struct MetaKeys {
+  py::str text = qv::interned("text"), type_line = qv::interned("type_line"), keywords = qv::interned("keywords"),
+          empty = qv::interned("");
+};
+
+const MetaKeys& meta_keys() {
+  static const auto* keys = new MetaKeys();  // lives for the process, as the interned texts do
+  return *keys;
+}
+
 }  // namespace
 
 std::unique_ptr<HeldCardMeta> read_card_meta(py::handle entry) {
+  const MetaKeys& keys = meta_keys();
   auto held = std::make_unique<HeldCardMeta>();
   held->texts.reserve(4);
-  py::str empty = qv::interned("");
-  held->meta.text = view(*held, qv::either(qv::get_or_none(entry, "text"), empty));
-  held->meta.type_line = view(*held, qv::either(qv::get_or_none(entry, "type_line"), empty));
-  for (py::handle k : qv::items_or_none(qv::get_or_none(entry, "keywords"))) {
+  held->meta.text = view(*held, qv::either(qv::get_or_none(entry, keys.text), keys.empty));
+  held->meta.type_line = view(*held, qv::either(qv::get_or_none(entry, keys.type_line), keys.empty));
+  for (py::handle k : qv::items_or_none(qv::get_or_none(entry, keys.keywords))) {
     if (PyUnicode_Check(k.ptr())) held->meta.keywords.push_back(view(*held, py::reinterpret_borrow<py::object>(k)));
   }
   return held;

@@ -1,5 +1,5 @@
 // The opponent's best cards not yet seen, forecast from the opponent's
-// colour-pair ratings.
+// color-pair ratings.
 #pragma once
 
 #include <cstddef>

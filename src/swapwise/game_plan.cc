@@ -23,17 +23,7 @@ const GamePlan kParity{"parity",
 
 }  // namespace
 
-std::string canonical_pair(const ColorTally& tally, std::string_view order) {
-  std::vector<std::string> letters = tally.most_counted();
-  if (letters.size() < 2) return "";
-  letters.resize(2);
-  std::stable_sort(letters.begin(), letters.end(), [order](const std::string& a, const std::string& b) {
-    return order.find(a) < order.find(b);
-  });
-  return letters[0] + letters[1];
-}
-
-const GamePlan& determine_role(const std::vector<PlanSpell>& spells, const CensusView& census) {
+const GamePlan& choose_game_plan(const std::vector<PlanSpell>& spells, const CensusView& census) {
   long long cmc_sum = 0;
   long long copies = 0;
   long long creatures = 0;

@@ -1,5 +1,5 @@
-// Colour pairs of both players, and the game plan: whether the player should
-// be the beatdown, play defense, or expect a race at even speeds.
+// The game plan: whether the player should be the beatdown, play defense, or
+// expect a race at even speeds.
 #pragma once
 
 #include <string>
@@ -7,13 +7,8 @@
 #include <vector>
 
 #include "swapwise/census_view.h"
-#include "swapwise/color_tally.h"
 
 namespace qv::swapwise {
-
-// The two most counted letters in the order of `order` ("WUBRG"), or "" when
-// fewer than two letters were counted.
-std::string canonical_pair(const ColorTally& tally, std::string_view order);
 
 // A main-deck spell as the game plan counts it (lands are left out).
 struct PlanSpell {
@@ -23,13 +18,13 @@ struct PlanSpell {
 };
 
 struct GamePlan {
-  std::string_view role;
+  std::string_view stance;  // "beatdown", "defense" or "parity"
   std::string_view line;
   std::string_view play_draw;
 };
 
 // Compares the deck's speed and creature share with the census's avg_cmc and
 // creature_ratio (both optional there).
-const GamePlan& determine_role(const std::vector<PlanSpell>& spells, const CensusView& census);
+const GamePlan& choose_game_plan(const std::vector<PlanSpell>& spells, const CensusView& census);
 
 }  // namespace qv::swapwise

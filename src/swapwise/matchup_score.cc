@@ -78,13 +78,13 @@ void score_curve(const ScoredCard& c, MatchupScore& s) {
 }
 
 void score_game_plan(const ScoredCard& c, double creatures, MatchupScore& s) {
-  if (c.role == "beatdown") {
+  if (c.stance == "beatdown") {
     if (c.card->cmc >= 6) s.score -= 0.03;
     if (has_role(c.roles, kTrick)) {
       s.score += 0.03;
       s.evidence.push_back("tricks shine when you're attacking");
     }
-  } else if (c.role == "defense") {
+  } else if (c.stance == "defense") {
     if (has_role(c.roles, kRemovalCreature) && creatures > 2) s.score += 0.03;
     if (has_role(c.roles, kDraw)) s.score += 0.02;
   }

@@ -24,7 +24,7 @@ struct ScoredCard {
   RoleSet roles = 0;
   double base = 0.5;           // the card's win-rate base
   std::string_view archetype;  // the opponent's label
-  std::string_view role;       // the player's game-plan role, or ""
+  std::string_view stance;     // the player's game-plan stance, or ""
 };
 
 // Reads the census fields each term needs, when it gets that far; a missing

@@ -15,7 +15,7 @@ struct ScoreCase {
   long long cmc;
   bool creature;
   const char* archetype;
-  const char* role;
+  const char* stance;
   CensusValues census;
   double base;
   double expected;  // computed in the same order as the terms are applied
@@ -89,7 +89,7 @@ TEST(MatchupScore, EachTermWithItsReason) {
   };
   for (const ScoreCase& c : cases) {
     ResolvedCard card{"Card", c.cmc, c.creature, false, "B"};
-    MatchupScore s = matchup_score({&card, c.roles, c.base, c.archetype, c.role}, c.census);
+    MatchupScore s = matchup_score({&card, c.roles, c.base, c.archetype, c.stance}, c.census);
     EXPECT_EQ(s.score, c.expected) << c.what;
     EXPECT_EQ(s.evidence, c.evidence) << c.what;
   }

@@ -6,7 +6,7 @@
 // objects.
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <set>
@@ -14,17 +14,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/argument_types.h"
+#include "common/colors.h"
+#include "common/dict_access.h"
+#include "common/module_constants.h"
 #include "common/py_round.h"
 #include "common/py_values.h"
-#include "swapwise/advice_text.h"
+#include "common/python_text.h"
+#include "swapwise/advice_notes.h"
 #include "swapwise/card_meta_py.h"
 #include "swapwise/card_roles.h"
 #include "swapwise/census_py.h"
 #include "swapwise/census_view.h"
+#include "swapwise/deck_colors.h"
+#include "swapwise/early_advice.h"
 #include "swapwise/expected_threats.h"
 #include "swapwise/game_plan.h"
 #include "swapwise/matchup_score.h"
 #include "swapwise/opponent_census.h"
+#include "swapwise/score_memo.h"
 #include "swapwise/swap_plan.h"
 
 namespace py = pybind11;
@@ -32,111 +40,45 @@ namespace sw = qv::swapwise;
 
 namespace {
 
-constexpr std::string_view kColorLetters = "WUBRG";
+qv::ModuleAttrs g_attrs;  // this module's constants and sibling names, read at each use
 
-PyObject* g_module = nullptr;  // this module, whose attributes are read at each use
-
-// Dictionary keys, interned once at import so that lookups hash nothing.
+// The dictionary keys the advisor reads, interned once. A color-pair rating
+// table names its pair's deck style under "archetype": here its table label.
 struct Keys {
-  PyObject *archetype, *bombs, *cards, *cat_id, *cmc, *colors, *cost, *count, *gih_wr, *is_creature, *is_land,
-      *keywords, *mana_cost, *name, *rarity, *text, *type_line, *empty;
+  py::str table_label = qv::interned("archetype"), bombs = qv::interned("bombs"), cards = qv::interned("cards"),
+          cat_id = qv::interned("cat_id"), cmc = qv::interned("cmc"), colors = qv::interned("colors"),
+          cost = qv::interned("cost"), count = qv::interned("count"), gih_wr = qv::interned("gih_wr"),
+          is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"), name = qv::interned("name"),
+          rarity = qv::interned("rarity"), empty = qv::interned("");
 };
-Keys K;
-
-PyObject* intern(const char* text) {
-  PyObject* key = PyUnicode_InternFromString(text);
-  if (!key) throw py::error_already_set();
-  return key;  // kept for the life of the process
-}
-
-void intern_keys() {
-  K = {intern("archetype"), intern("bombs"), intern("cards"), intern("cat_id"), intern("cmc"), intern("colors"),
-       intern("cost"), intern("count"), intern("gih_wr"), intern("is_creature"), intern("is_land"),
-       intern("keywords"), intern("mana_cost"), intern("name"), intern("rarity"), intern("text"),
-       intern("type_line"), intern("")};
-}
-
-py::object module_attr(const char* name) { return py::reinterpret_borrow<py::object>(g_module).attr(name); }
-
-double module_number(const char* name) { return qv::py_float(module_attr(name)).cast<double>(); }
-
-// mapping.get(key): None when missing.
-py::object get(py::handle mapping, const char* key) {
-  if (PyDict_CheckExact(mapping.ptr())) {
-    PyObject* v = PyDict_GetItemString(mapping.ptr(), key);
-    return v ? py::reinterpret_borrow<py::object>(v) : py::none();
-  }
-  return mapping.attr("get")(key);
-}
-
-py::object get(py::handle mapping, py::handle key) {
-  if (PyDict_CheckExact(mapping.ptr())) {
-    PyObject* v = PyDict_GetItemWithError(mapping.ptr(), key.ptr());
-    if (!v && PyErr_Occurred()) throw py::error_already_set();
-    return v ? py::reinterpret_borrow<py::object>(v) : py::none();
-  }
-  return mapping.attr("get")(key);
-}
-
-// mapping[key]: KeyError when missing.
-py::object item(py::handle mapping, const char* key) {
-  PyObject* v = PyObject_GetItem(mapping.ptr(), py::str(key).ptr());
-  if (!v) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(v);
-}
-
-// Calls fn(key, value) for each entry of a mapping, in its order.
-template <typename Fn>
-void for_each_item(py::handle mapping, Fn&& fn) {
-  if (PyDict_CheckExact(mapping.ptr())) {
-    py::object held = py::reinterpret_borrow<py::object>(mapping);
-    Py_ssize_t pos = 0;
-    PyObject *key, *value;
-    while (PyDict_Next(mapping.ptr(), &pos, &key, &value)) fn(py::handle(key), py::handle(value));
-    return;
-  }
-  for (auto kv : mapping.attr("items")()) {
-    auto pair = py::reinterpret_borrow<py::tuple>(kv);
-    fn(pair[0], pair[1]);
-  }
+const Keys& keys() {
+  static const auto* k = new Keys();  // lives for the process, as the interned texts do
+  return *k;
 }
 
 // The empty text, shared rather than made afresh at each fall-back.
-py::object empty_text() { return py::reinterpret_borrow<py::object>(K.empty); }
-
-// `first or second`, as Python reads it.
-py::object either(py::object first, py::object second) { return qv::is_truthy(first) ? first : second; }
-
-std::string text_of(py::handle obj) { return qv::utf8(py::str(obj)); }
-
-// float(value), without a call for a value that already is one.
-double number_of(py::handle value) {
-  if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
-  return qv::py_float(value).cast<double>();
-}
+py::object empty_text() { return keys().empty; }
 
 // str.lower() and str.upper() of a text. For ASCII text they only change the
 // letters A-Z, which is done here; other text goes to the interpreter.
-std::string ascii_case(py::handle text, bool upper) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw py::error_already_set();
-  std::string out(data, static_cast<size_t>(size));
+std::string lower_text(py::handle text) {
+  auto ascii = qv::ascii_view(text);
+  if (!ascii) return qv::utf8(qv::str_lower(text));
+  std::string out(*ascii);
   for (char& c : out) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
 
-bool is_ascii_text(py::handle text) { return PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr()); }
-
-std::string lower_text(py::handle text) {
-  return is_ascii_text(text) ? ascii_case(text, false) : qv::utf8(qv::str_lower(text));
-}
-
 std::string upper_text(py::handle text) {
-  return is_ascii_text(text) ? ascii_case(text, true) : qv::utf8(text.attr("upper")());
+  auto ascii = qv::ascii_view(text);
+  if (!ascii) return qv::utf8(text.attr("upper")());
+  std::string out(*ascii);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
 }
 
 bool greater(py::handle a, py::handle b) {
@@ -150,7 +92,7 @@ bool less(py::handle a, py::handle b) { return greater(b, a); }
 // A deck row's count: 0 when missing or false. The deck state may carry a
 // count as text ("4"), which is read as int() would read it.
 py::object deck_count(py::handle row) {
-  py::object count = get(row, K.count);
+  py::object count = qv::get_or_none(row, keys().count);
   if (!qv::is_truthy(count)) return py::int_(0);
   if (PyUnicode_Check(count.ptr())) return qv::py_int(count);
   return count;
@@ -158,18 +100,13 @@ py::object deck_count(py::handle row) {
 
 bool has_copies(py::handle count) { return greater(count, py::int_(0)); }
 
-void require(py::handle value, bool ok, const char* function, const char* param, const char* expected) {
-  if (ok) return;
-  throw py::type_error(std::string(function) + "() argument '" + param + "' must be " + expected + ", not " +
-                       Py_TYPE(value.ptr())->tp_name);
-}
-
+// The type checks of the module's arguments: subclasses pass, as isinstance() lets them.
 void require_list(py::handle v, const char* function, const char* param) {
-  require(v, PyList_Check(v.ptr()), function, param, "list");
+  qv::require_list(v, qv::argument_subject(function, param), "list", qv::Subclasses::accepted);
 }
 
 void require_dict_or_none(py::handle v, const char* function, const char* param) {
-  require(v, v.is_none() || PyDict_Check(v.ptr()), function, param, "dict or None");
+  qv::require_dict_or_none(v, qv::argument_subject(function, param), "dict or None", qv::Subclasses::accepted);
 }
 
 // A resolved card with the name object it was given, so that tables keyed
@@ -198,7 +135,7 @@ class CardLookups {
   const sw::CardMeta* meta_for(const std::string& name, py::handle name_obj) {
     auto it = metas_.find(name);
     if (it != metas_.end()) return it->second ? &it->second->meta : nullptr;
-    py::object entry = get(meta_, py::str(lower_text(name_obj)));
+    py::object entry = qv::get_or_none(meta_, py::str(lower_text(name_obj)));
     std::unique_ptr<sw::HeldCardMeta> meta;
     if (qv::is_truthy(entry)) meta = sw::read_card_meta(entry);
     const auto& slot = metas_.emplace(name, std::move(meta)).first->second;
@@ -209,25 +146,27 @@ class CardLookups {
 
  private:
   Resolved resolve_now(py::handle row) {
-    py::object cat_id = get(row, K.cat_id);
+    py::object cat_id = qv::get_or_none(row, keys().cat_id);
     py::object record = py::none();
     if (qv::is_truthy(cat_id)) {
-      if (!lookup_local_) lookup_local_ = module_attr("lookup_local");
+      if (!lookup_local_) lookup_local_ = g_attrs.get("lookup_local");
       record = lookup_local_(qv::py_int(cat_id));
     }
     if (!qv::is_truthy(record)) {
-      if (!lookup_by_name_) lookup_by_name_ = module_attr("lookup_by_name");
-      record = lookup_by_name_(either(get(row, K.name), empty_text()));
+      if (!lookup_by_name_) lookup_by_name_ = g_attrs.get("lookup_by_name");
+      record = lookup_by_name_(qv::either(qv::get_or_none(row, keys().name), empty_text()));
       if (!qv::is_truthy(record)) record = py::dict();
     }
     Resolved card;
-    card.name_obj = either(either(get(record, K.name), get(row, K.name)), empty_text());
+    card.name_obj =
+        qv::either(qv::either(qv::get_or_none(record, keys().name), qv::get_or_none(row, keys().name)), empty_text());
     card.name = qv::utf8(card.name_obj);
-    py::object cmc = get(record, K.cmc);
+    py::object cmc = qv::get_or_none(record, keys().cmc);
     card.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
-    card.is_creature = qv::is_truthy(get(record, K.is_creature));
-    card.is_land = qv::is_truthy(get(record, K.is_land));
-    card.colors = upper_text(either(either(get(record, K.colors), get(row, K.colors)), empty_text()));
+    card.is_creature = qv::is_truthy(qv::get_or_none(record, keys().is_creature));
+    card.is_land = qv::is_truthy(qv::get_or_none(record, keys().is_land));
+    card.colors = upper_text(qv::either(
+        qv::either(qv::get_or_none(record, keys().colors), qv::get_or_none(row, keys().colors)), empty_text()));
     return card;
   }
 
@@ -239,42 +178,38 @@ class CardLookups {
   std::unordered_map<std::string, std::unique_ptr<sw::HeldCardMeta>> metas_;
 };
 
+// A profile field's key, interned once.
+const py::str& census_key(sw::CensusField f) {
+  static const auto* keys = new std::array<py::str, 8>{  // in the order of CensusField
+      qv::interned("cards_observed"), qv::interned("creatures"), qv::interned("fliers"),
+      qv::interned("artifacts"),      qv::interned("equipment"), qv::interned("enchantments"),
+      qv::interned("avg_cmc"),        qv::interned("creature_ratio")};
+  return (*keys)[static_cast<size_t>(f)];
+}
+
 // An opponent profile dictionary read one field at a time, as the rules need
 // them: a missing field raises KeyError where it is read.
 class PyCensus : public sw::CensusView {
  public:
   explicit PyCensus(py::object census) : census_(std::move(census)) {}
 
-  double number(sw::CensusField f) const override { return number_of(value(f)); }
-  std::string text(sw::CensusField f) const override { return text_of(value(f)); }
+  double number(sw::CensusField f) const override { return qv::py_float_value(value(f)); }
+  std::string text(sw::CensusField f) const override { return qv::text_of(value(f)); }
   std::optional<double> find(sw::CensusField f) const override {
-    py::object v = get(census_, key(f));
+    py::object v = qv::get_or_none(census_, census_key(f));
     if (v.is_none()) return std::nullopt;
-    return number_of(v);
+    return qv::py_float_value(v);
   }
   std::optional<std::string> first_bomb() const override {
-    py::object bombs = item(census_, "bombs");
+    py::object bombs = qv::need(census_, keys().bombs);
     if (!qv::is_truthy(bombs)) return std::nullopt;
-    return text_of(bombs[py::int_(0)]);
+    return qv::text_of(bombs[py::int_(0)]);
   }
 
  private:
-  static const char* key(sw::CensusField f) {
-    switch (f) {
-      case sw::CensusField::kCardsObserved: return "cards_observed";
-      case sw::CensusField::kCreatures: return "creatures";
-      case sw::CensusField::kFliers: return "fliers";
-      case sw::CensusField::kArtifacts: return "artifacts";
-      case sw::CensusField::kEquipment: return "equipment";
-      case sw::CensusField::kEnchantments: return "enchantments";
-      case sw::CensusField::kAvgCmc: return "avg_cmc";
-      case sw::CensusField::kCreatureRatio: return "creature_ratio";
-    }
-    return "";
-  }
   const py::object& value(sw::CensusField f) const {
     auto& slot = values_[static_cast<size_t>(f)];
-    if (!slot) slot = item(census_, key(f));
+    if (!slot) slot = qv::need(census_, census_key(f));
     return *slot;
   }
 
@@ -300,8 +235,8 @@ py::set role_set(sw::RoleSet roles) {
 
 // The gih_wr of a card's row in a ratings map (`(cards.get(name) or {}).get("gih_wr")`).
 py::object rating_of(py::handle ratings_cards, py::handle name) {
-  py::object rating = get(ratings_cards, name);
-  return qv::is_truthy(rating) ? get(rating, K.gih_wr) : py::object(py::none());
+  py::object rating = qv::get_or_none(ratings_cards, name);
+  return qv::is_truthy(rating) ? qv::get_or_none(rating, keys().gih_wr) : py::object(py::none());
 }
 
 // ---- opponent profile -------------------------------------------------------
@@ -316,8 +251,8 @@ py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ra
       cast.meta = cards.meta_for(card);
       py::object gih = rating_of(ratings_cards, card.name_obj);
       if (qv::is_truthy(gih)) {
-        cast.gih_wr = number_of(gih);
-        if (!bomb_gih_wr) bomb_gih_wr = module_number("BOMB_GIH_WR");
+        cast.gih_wr = qv::py_float_value(gih);
+        if (!bomb_gih_wr) bomb_gih_wr = g_attrs.number("BOMB_GIH_WR");
       }
     }
     casts.push_back(std::move(cast));
@@ -329,10 +264,10 @@ std::string archetype_of(py::object census) {
   sw::ArchetypeThresholds t;
   PyCensus view(std::move(census));
   if (view.number(sw::CensusField::kCardsObserved) != 0) {
-    t.aggro_avg_cmc = module_number("AGGRO_AVG_CMC");
-    t.aggro_creature_ratio = module_number("AGGRO_CREATURE_RATIO");
-    t.control_avg_cmc = module_number("CONTROL_AVG_CMC");
-    t.control_creature_ratio = module_number("CONTROL_CREATURE_RATIO");
+    t.aggro_avg_cmc = g_attrs.number("AGGRO_AVG_CMC");
+    t.aggro_creature_ratio = g_attrs.number("AGGRO_CREATURE_RATIO");
+    t.control_avg_cmc = g_attrs.number("CONTROL_AVG_CMC");
+    t.control_creature_ratio = g_attrs.number("CONTROL_CREATURE_RATIO");
   }
   return std::string(sw::archetype_from_census(view, t));
 }
@@ -342,22 +277,16 @@ std::string archetype_of(py::object census) {
 // The card's win-rate base: the engine's choice when given, else its rating.
 double base_from_ratings(py::handle ratings_cards, py::handle name) {
   py::object gih = rating_of(ratings_cards, name);
-  return qv::is_truthy(gih) ? number_of(gih) : 0.5;
+  return qv::is_truthy(gih) ? qv::py_float_value(gih) : 0.5;
 }
 
 sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& archetype,
                             const sw::CensusView& census, py::handle ratings_cards, py::handle base_wr,
-                            const std::string& role) {
+                            const std::string& stance) {
   const Resolved& card = cards.resolve(row);
   sw::RoleSet roles = sw::roles_for(cards.meta_for(card));
-  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : number_of(base_wr);
-  return sw::matchup_score({&card, roles, base, archetype, role}, census);
-}
-
-py::list text_list(const std::vector<std::string>& texts) {
-  py::list out;
-  for (const std::string& t : texts) out.append(py::str(t));
-  return out;
+  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : qv::py_float_value(base_wr);
+  return sw::matchup_score({&card, roles, base, archetype, stance}, census);
 }
 
 std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main) {
@@ -374,15 +303,15 @@ std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main)
 
 py::dict plan_dict(const sw::GamePlan& plan) {
   py::dict d;
-  d["role"] = py::str(plan.role.data(), plan.role.size());
+  d["role"] = py::str(plan.stance.data(), plan.stance.size());  // the pages read the stance as "role"
   d["line"] = py::str(plan.line.data(), plan.line.size());
   d["play_draw"] = py::str(plan.play_draw.data(), plan.play_draw.size());
   return d;
 }
 
 py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_played_cards) {
-  const std::string order = qv::utf8(module_attr("_WUBRG"));
-  sw::ColorTally mine;
+  const std::string order = qv::utf8(g_attrs.get("_WUBRG"));
+  qv::ColorTally mine;
   for (py::handle row : deck_main) {
     py::object count = deck_count(row);
     if (!has_copies(count)) continue;
@@ -390,19 +319,20 @@ py::tuple infer_pairs(CardLookups& cards, py::handle deck_main, py::handle opp_p
     if (card.is_land) continue;
     mine.add_colors(card.colors, order, static_cast<double>(qv::py_int_value(count)));
   }
-  sw::ColorTally theirs;
+  qv::ColorTally theirs;
   for (py::handle row : opp_played_cards) {
     const sw::ResolvedCard& card = cards.resolve(row);
     if (card.is_land || sw::is_unnamed(card.name)) continue;
     theirs.add_colors(card.colors, order, 1);
   }
-  return py::make_tuple(sw::canonical_pair(mine, order), sw::canonical_pair(theirs, order));
+  return py::make_tuple(qv::canonical_pair(mine, order), qv::canonical_pair(theirs, order));
 }
 
 py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle opp_played_cards,
                      long long limit) {
   py::list out;
-  py::object table = opp_arch_ratings.is_none() ? py::object(py::none()) : get(opp_arch_ratings, K.cards);
+  py::object table =
+      opp_arch_ratings.is_none() ? py::object(py::none()) : qv::get_or_none(opp_arch_ratings, keys().cards);
   if (!qv::is_truthy(table)) return out;
   std::set<std::string> seen;
   for (py::handle row : opp_played_cards) {
@@ -411,15 +341,16 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
   }
   std::vector<double> ratings;
   std::vector<std::pair<py::object, py::object>> rows;  // (name, rating row)
-  for_each_item(table, [&](py::handle name, py::handle rating) {
-    py::object gih = get(rating, K.gih_wr);
-    if (gih.is_none()) return;
-    ratings.push_back(number_of(gih));
-    rows.emplace_back(py::reinterpret_borrow<py::object>(name), py::reinterpret_borrow<py::object>(rating));
-  });
+  // A rating's __float__ may change the table: walk a snapshot that holds every name and row.
+  for (auto& [name, rating] : qv::items_snapshot(table)) {
+    py::object gih = qv::get_or_none(rating, keys().gih_wr);
+    if (gih.is_none()) continue;
+    ratings.push_back(qv::py_float_value(gih));
+    rows.emplace_back(name, rating);
+  }
   auto already_seen = [&](size_t i) { return seen.count(lower_text(rows[i].first)) > 0; };
   for (size_t i : sw::expected_threats(ratings, already_seen, limit)) {
-    py::object rarity = either(get(rows[i].second, K.rarity), empty_text());
+    py::object rarity = qv::either(qv::get_or_none(rows[i].second, keys().rarity), empty_text());
     py::dict threat;
     threat["name"] = rows[i].first;
     threat["gih_wr"] = py::float_(qv::py_round(ratings[i], 3));
@@ -431,31 +362,31 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
 
 // ---- texts ------------------------------------------------------------------
 
-std::vector<std::string> notes_for(const std::string& archetype, py::handle census, py::handle swap_count) {
+// What the profile shows, read as `_notes` reads it: counts that are true,
+// and the first two bomb names.
+sw::ShownCards shown_cards(py::handle census) {
   sw::ShownCards shown;
-  auto count_of = [&census](const char* key) -> std::optional<std::string> {
-    py::object v = get(census, key);
+  auto count_of = [&census](sw::CensusField f) -> std::optional<std::string> {
+    py::object v = qv::get_or_none(census, census_key(f));
     if (!qv::is_truthy(v)) return std::nullopt;
-    return text_of(v);
+    return qv::text_of(v);
   };
-  shown.equipment = count_of("equipment");
-  shown.artifacts = count_of("artifacts");
-  shown.enchantments = count_of("enchantments");
-  shown.fliers = count_of("fliers");
-  py::object bombs = get(census, K.bombs);
+  shown.equipment = count_of(sw::CensusField::kEquipment);
+  shown.artifacts = count_of(sw::CensusField::kArtifacts);
+  shown.enchantments = count_of(sw::CensusField::kEnchantments);
+  shown.fliers = count_of(sw::CensusField::kFliers);
+  py::object bombs = qv::get_or_none(census, keys().bombs);
   if (qv::is_truthy(bombs)) {
     for (py::handle name : bombs[py::slice(0, 2, 1)]) shown.bombs.push_back(qv::utf8(name));
   }
-  int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
-  if (no_swaps < 0) throw py::error_already_set();
-  return sw::advice_notes(archetype, shown, no_swaps == 1);
+  return shown;
 }
 
 py::dict summarize_card(CardLookups& cards, py::handle row) {
   const Resolved& card = cards.resolve(row);
   py::dict d;
-  d["cat_id"] = get(row, K.cat_id);
-  py::object cost = get(row, K.cost);
+  d["cat_id"] = qv::get_or_none(row, keys().cat_id);
+  py::object cost = qv::get_or_none(row, keys().cost);
   if (!qv::is_truthy(cost)) cost = row.attr("get")("mana_cost", "");
   d["name"] = card.name_obj;
   d["cost"] = cost;
@@ -477,7 +408,7 @@ py::dict early_result(py::object summary, const std::string& note) {
   d["swaps"] = py::list();
   d["close_calls"] = py::list();
   d["dead_cards"] = py::list();
-  d["notes"] = text_list({note});
+  d["notes"] = qv::text_list({note});
   return d;
 }
 
@@ -502,36 +433,36 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   require_dict_or_none(my_arch_ratings, fn, "my_arch_ratings");
   require_dict_or_none(opp_arch_ratings, fn, "opp_arch_ratings");
   require_dict_or_none(census_override, fn, "census_override");
-  require(opp_label, PyUnicode_Check(opp_label.ptr()), fn, "opp_label", "str");
-  require(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()), fn, "expect_side",
-          "list or None");
+  qv::require_type(opp_label, PyUnicode_Check(opp_label.ptr()), qv::argument_subject(fn, "opp_label"), "str");
+  qv::require_type(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()),
+                   qv::argument_subject(fn, "expect_side"), "list or None");
 
   auto main_rows = rows_with_copies(deck_main);
   auto side_rows = rows_with_copies(deck_side);
   if (main_rows.empty()) return py::none();
 
-  py::int_ plays(PyList_GET_SIZE(opp_played_cards.ptr()));
   if (census_override.is_none()) {
-    py::object min_plays = module_attr("MIN_OPP_CARDS");
-    if (less(plays, min_plays)) {
+    const long long plays = PyList_GET_SIZE(opp_played_cards.ptr());
+    py::object min_plays = g_attrs.get("MIN_OPP_CARDS");
+    if (auto note = sw::plays_gate(plays, qv::py_float_value(min_plays), qv::text_of(min_plays))) {
       py::dict summary;
-      summary["cards_observed"] = plays;
-      summary["reason"] = "too few opponent plays to profile";
-      return early_result(summary, sw::too_few_plays_note(text_of(min_plays)));
+      summary["cards_observed"] = py::int_(plays);
+      summary["reason"] = qv::to_text(sw::kTooFewPlaysReason);
+      return early_result(summary, *note);
     }
   }
 
   // All rules text is asked for once, before anything is scored.
   py::list names;
   for (auto* rows : {&main_rows, &side_rows}) {
-    for (auto& [row, count] : *rows) names.append(either(get(row, K.name), empty_text()));
+    for (auto& [row, count] : *rows) names.append(qv::either(qv::get_or_none(row, keys().name), empty_text()));
   }
-  for (py::handle row : opp_played_cards) names.append(either(get(row, K.name), empty_text()));
-  module_attr("prefetch_async")(names);
-  CardLookups cards(module_attr("get_cached_meta")(names));
+  for (py::handle row : opp_played_cards) names.append(qv::either(qv::get_or_none(row, keys().name), empty_text()));
+  g_attrs.get("prefetch_async")(names);
+  CardLookups cards(g_attrs.get("get_cached_meta")(names));
 
   py::object ratings_cards = py::dict();
-  if (qv::is_truthy(ratings)) ratings_cards = either(get(ratings, K.cards), py::dict());
+  if (qv::is_truthy(ratings)) ratings_cards = qv::either(qv::get_or_none(ratings, keys().cards), py::dict());
   py::object census = qv::is_truthy(census_override)
                           ? census_override
                           : py::object(census_opponent(cards, opp_played_cards, ratings_cards));
@@ -540,68 +471,58 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     return early_result(census, sw::unprofiled_note());
   }
 
-  std::set<char> deck_colors;
+  sw::DeckColors deck_colors;
   for (auto& [row, count] : main_rows) {
     const sw::ResolvedCard& card = cards.resolve(row);
-    if (card.is_land) continue;
-    for (char c : card.colors) {
-      if (kColorLetters.find(c) != std::string_view::npos) deck_colors.insert(c);
-    }
+    if (!card.is_land) deck_colors.add_spell(card.colors);
   }
   PyCensus census_view(census);
   py::list main_list;
   for (auto& [row, count] : main_rows) main_list.append(row);
-  const sw::GamePlan& plan = sw::determine_role(plan_spells(cards, main_list), census_view);
-  const std::string role(plan.role);
+  const sw::GamePlan& plan = sw::choose_game_plan(plan_spells(cards, main_list), census_view);
+  const std::string stance(plan.stance);
 
   py::object my_arch_cards = py::dict();
-  if (qv::is_truthy(my_arch_ratings)) my_arch_cards = either(get(my_arch_ratings, K.cards), py::dict());
+  if (qv::is_truthy(my_arch_ratings))
+    my_arch_cards = qv::either(qv::get_or_none(my_arch_ratings, keys().cards), py::dict());
 
-  // Each distinct card is scored once, with the first row that reaches it.
-  std::vector<sw::MatchupScore> scores;
-  std::unordered_map<std::string, size_t> scored_by_name;
-  auto score_row = [&](py::handle row) -> size_t {
-    const Resolved& card = cards.resolve(row);
-    auto it = scored_by_name.find(card.name);
-    if (it != scored_by_name.end()) return it->second;
-    py::object base = py::none();
-    py::object rating = get(my_arch_cards, card.name_obj);
-    if (qv::is_truthy(rating)) {
-      py::object gih = get(rating, K.gih_wr);
-      if (!gih.is_none()) base = qv::py_float(gih);
-    }
-    scores.push_back(score_card(cards, row, archetype, census_view, ratings_cards, base, role));
-    return scored_by_name.emplace(card.name, scores.size() - 1).first->second;
+  sw::ScoreMemo memo;
+  auto score_row = [&](py::handle row, const Resolved& card) {
+    return memo.position_of(card.name, [&] {
+      py::object base = py::none();
+      py::object rating = qv::get_or_none(my_arch_cards, card.name_obj);
+      if (qv::is_truthy(rating)) {
+        py::object gih = qv::get_or_none(rating, keys().gih_wr);
+        if (!gih.is_none()) base = qv::py_float(gih);
+      }
+      return score_card(cards, row, archetype, census_view, ratings_cards, base, stance);
+    });
   };
 
   std::vector<py::object> rows;  // the pool's row ids index this
   std::vector<sw::PoolRow> main_pool, side_pool;
   for (auto& [row, count] : main_rows) {
-    const sw::ResolvedCard& card = cards.resolve(row);
+    const Resolved& card = cards.resolve(row);
     if (card.is_land) continue;
-    size_t scored = score_row(row);
+    size_t scored = score_row(row, card);
     main_pool.push_back({scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
     rows.push_back(row);
   }
   for (auto& [row, count] : side_rows) {
-    const sw::ResolvedCard& card = cards.resolve(row);
-    if (card.is_land) continue;
-    bool castable = std::all_of(card.colors.begin(), card.colors.end(), [&](char c) {
-      return kColorLetters.find(c) == std::string_view::npos || deck_colors.count(c);
-    });
-    if (!castable) continue;
-    size_t scored = score_row(row);
+    const Resolved& card = cards.resolve(row);
+    if (card.is_land || !deck_colors.can_cast(card.colors)) continue;
+    size_t scored = score_row(row, card);
     side_pool.push_back({scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
     rows.push_back(row);
   }
 
   sw::SwapRules rules;
-  rules.min_score_delta = module_number("MIN_SCORE_DELTA");
-  rules.min_close_delta = module_number("MIN_CLOSE_DELTA");
-  py::object max_swaps = module_attr("MAX_SWAPS");
-  rules.max_swaps = qv::py_float(max_swaps).cast<double>();
-  rules.max_close_calls = module_number("MAX_CLOSE_CALLS");
-  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, scores, rules, archetype);
+  rules.min_score_delta = g_attrs.number("MIN_SCORE_DELTA");
+  rules.min_close_delta = g_attrs.number("MIN_CLOSE_DELTA");
+  py::object max_swaps = g_attrs.get("MAX_SWAPS");
+  rules.max_swaps = qv::py_float_value(max_swaps);
+  rules.max_close_calls = g_attrs.number("MAX_CLOSE_CALLS");
+  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, memo.scores(), rules, archetype);
 
   auto swap_list = [&](const std::vector<sw::SwapPick>& entries) {
     py::list out;
@@ -625,22 +546,24 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
     dead_cards.append(d);
   }
 
-  py::list notes = text_list(notes_for(archetype, census, py::int_(picks.swaps.size())));
-  if (qv::is_truthy(opp_label)) {
-    notes.insert(0, py::str(sw::identified_note(qv::utf8(opp_label))));
-  } else {
+  sw::NoteFacts facts;
+  facts.archetype = archetype;
+  facts.shown = shown_cards(census);
+  facts.swap_count = static_cast<long long>(picks.swaps.size());
+  if (qv::is_truthy(opp_label)) facts.opp_label = qv::utf8(opp_label);
+  facts.sample_below = [&census](long long floor) -> std::optional<std::string> {
     py::object observed = census.attr("get")("cards_observed", 0);
-    if (less(observed, py::int_(9))) notes.append(py::str(sw::sample_size_note(text_of(observed))));
-  }
-  py::object label = my_arch_ratings.is_none() ? py::object(empty_text())
-                                               : either(get(my_arch_ratings, K.archetype), empty_text());
-  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) {
-    notes.append(py::str(sw::weighted_note(text_of(label))));
-  }
-  py::int_ outgoing(picks.outgoing_total);
-  if (greater(outgoing, max_swaps)) {
-    notes.append(py::str(sw::reconfiguration_note(text_of(outgoing), text_of(max_swaps))));
-  }
+    if (!less(observed, py::int_(floor))) return std::nullopt;
+    return qv::text_of(observed);
+  };
+  py::object label = my_arch_ratings.is_none()
+                         ? empty_text()
+                         : qv::either(qv::get_or_none(my_arch_ratings, keys().table_label), empty_text());
+  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) facts.pair_table_label = qv::text_of(label);
+  facts.outgoing_total = picks.outgoing_total;
+  facts.max_swaps = rules.max_swaps;
+  facts.max_swaps_text = qv::text_of(max_swaps);
+  py::list notes = qv::text_list(sw::sideboard_notes(facts));
 
   py::dict result;
   result["opponent_archetype"] = py::str(archetype);
@@ -659,8 +582,7 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
 }  // namespace
 
 PYBIND11_MODULE(swapwise, m) {
-  g_module = m.ptr();
-  intern_keys();
+  g_attrs.bind(m);
   // The card index and the rules-text store: a missing name fails the import.
   py::module_ quillbook = py::module_::import("service.quillbook");
   py::module_ rulesleaf = py::module_::import("service.rulesleaf");
@@ -670,17 +592,20 @@ PYBIND11_MODULE(swapwise, m) {
   m.attr("get_cached_meta") = rulesleaf.attr("get_cached_meta");
   m.attr("prefetch_async") = rulesleaf.attr("prefetch_async");
 
-  m.attr("MIN_OPP_CARDS") = 4;
-  m.attr("MIN_SCORE_DELTA") = 0.06;
-  m.attr("MIN_CLOSE_DELTA") = 0.02;
-  m.attr("MAX_SWAPS") = 5;
-  m.attr("MAX_CLOSE_CALLS") = 2;
-  m.attr("BOMB_GIH_WR") = 0.58;
-  m.attr("AGGRO_AVG_CMC") = 2.7;
-  m.attr("CONTROL_AVG_CMC") = 3.5;
-  m.attr("AGGRO_CREATURE_RATIO") = 0.55;
-  m.attr("CONTROL_CREATURE_RATIO") = 0.4;
-  m.attr("_WUBRG") = "WUBRG";
+  // The tunables, from the core's defaults; the counts stay whole numbers.
+  const sw::SwapRules rules;
+  const sw::ArchetypeThresholds thresholds;
+  m.attr("MIN_OPP_CARDS") = sw::kDefaultMinOppCards;
+  m.attr("MIN_SCORE_DELTA") = rules.min_score_delta;
+  m.attr("MIN_CLOSE_DELTA") = rules.min_close_delta;
+  m.attr("MAX_SWAPS") = sw::kDefaultMaxSwaps;
+  m.attr("MAX_CLOSE_CALLS") = sw::kDefaultMaxCloseCalls;
+  m.attr("BOMB_GIH_WR") = sw::kDefaultBombGihWr;
+  m.attr("AGGRO_AVG_CMC") = thresholds.aggro_avg_cmc;
+  m.attr("CONTROL_AVG_CMC") = thresholds.control_avg_cmc;
+  m.attr("AGGRO_CREATURE_RATIO") = thresholds.aggro_creature_ratio;
+  m.attr("CONTROL_CREATURE_RATIO") = thresholds.control_creature_ratio;
+  m.attr("_WUBRG") = qv::to_text(qv::kColorLetters);
 
   m.def("suggest_sideboard", &suggest_sideboard,
         "Sideboard advice for the next game: the opponent's profile, the game plan, swaps, close calls, "
@@ -694,7 +619,7 @@ PYBIND11_MODULE(swapwise, m) {
         CardLookups cards;
         return infer_pairs(cards, deck_main, opp_played_cards);
       },
-      "The colour pairs of the main deck and of the opponent's casts ('' when fewer than two colours).",
+      "The color pairs of the main deck and of the opponent's casts ('' when fewer than two colors).",
       py::arg("deck_main"), py::arg("opp_played_cards"));
 
   m.def(
@@ -708,7 +633,7 @@ PYBIND11_MODULE(swapwise, m) {
       "_roles_for",
       [](py::object name, py::object meta) {
         CardLookups cards(meta);
-        py::object key = either(name, empty_text());
+        py::object key = qv::either(name, empty_text());
         return role_set(sw::roles_for(cards.meta_for(qv::utf8(key), key)));
       },
       py::arg("name"), py::arg("meta"));
@@ -723,23 +648,23 @@ PYBIND11_MODULE(swapwise, m) {
   m.def(
       "_matchup_score",
       [](py::object card, std::string archetype, py::object census, py::object ratings_cards, py::object meta,
-         py::object base_wr, std::string role) {
+         py::object base_wr, std::string stance) {
         CardLookups cards(meta);
         PyCensus view(census);
-        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, role);
-        return py::make_tuple(py::float_(s.score), text_list(s.evidence));
+        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, stance);
+        return py::make_tuple(py::float_(s.score), qv::text_list(s.evidence));
       },
       py::arg("card"), py::arg("archetype"), py::arg("census"), py::arg("ratings_cards"), py::arg("meta"),
       py::arg("base_wr") = py::none(), py::arg("role") = "");
   m.def(
       "_canonical_pair",
       [](py::object colors) {
-        sw::ColorTally tally;
+        qv::ColorTally tally;
         for (auto kv : colors.attr("items")()) {
           auto pair = py::reinterpret_borrow<py::tuple>(kv);
           tally.add(qv::utf8(pair[0]), qv::py_float(pair[1]).cast<double>());
         }
-        return sw::canonical_pair(tally, qv::utf8(module_attr("_WUBRG")));
+        return qv::canonical_pair(tally, qv::utf8(g_attrs.get("_WUBRG")));
       },
       py::arg("colors"));
   m.def(
@@ -747,7 +672,7 @@ PYBIND11_MODULE(swapwise, m) {
       [](py::object deck_main, py::object census) {
         CardLookups cards;
         PyCensus view(census);
-        return plan_dict(sw::determine_role(plan_spells(cards, deck_main), view));
+        return plan_dict(sw::choose_game_plan(plan_spells(cards, deck_main), view));
       },
       py::arg("deck_main"), py::arg("census"));
   m.def(
@@ -762,14 +687,17 @@ PYBIND11_MODULE(swapwise, m) {
       [](py::list out_why, py::list in_why, py::dict /*in_card*/, py::str archetype) -> py::object {
         if (!in_why.empty()) return in_why[0];
         sw::Evidence out;
-        if (!out_why.empty()) out.push_back(text_of(out_why[0]));
+        if (!out_why.empty()) out.push_back(qv::text_of(out_why[0]));
         return py::str(sw::reason_for_swap(out, {}, qv::utf8(archetype)));
       },
       py::arg("out_why"), py::arg("in_why"), py::arg("in_card"), py::arg("archetype"));
   m.def(
       "_notes",
       [](py::str archetype, py::dict census, py::int_ swap_count) {
-        return text_list(notes_for(qv::utf8(archetype), census, swap_count));
+        sw::ShownCards shown = shown_cards(census);
+        int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
+        if (no_swaps < 0) throw py::error_already_set();
+        return qv::text_list(sw::advice_notes(qv::utf8(archetype), shown, no_swaps == 1));
       },
       py::arg("archetype"), py::arg("census"), py::arg("swap_count"));
   m.def(

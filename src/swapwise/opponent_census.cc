@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "common/py_round.h"
-#include "swapwise/color_tally.h"
+#include "common/colors.h"
 
 namespace qv::swapwise {
 
 namespace {
-
-constexpr std::string_view kColorLetters = "WUBRG";
 
 bool contains(std::string_view text, std::string_view phrase) {
   return text.find(phrase) != std::string_view::npos;

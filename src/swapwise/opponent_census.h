@@ -39,6 +39,9 @@ struct OpponentCensus {
   std::string top_colors;
 };
 
+// The lowest rating of a card that counts as a bomb.
+inline constexpr double kDefaultBombGihWr = 0.58;
+
 // `bomb_gih_wr`: the lowest rating of a bomb.
 OpponentCensus census_opponent(const std::vector<ObservedCast>& casts, double bomb_gih_wr);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/py_round.h"
-#include "swapwise/advice_text.h"
 
 namespace qv::swapwise {
 
@@ -53,6 +52,15 @@ std::vector<size_t> copies_by_score(const CardCounter& counter, const std::vecto
 }
 
 }  // namespace
+
+std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view archetype) {
+  if (!in_why.empty()) return in_why.front();
+  if (!out_why.empty()) return "out: " + out_why.front();
+  if (archetype == "aggro") return "faster vs their curve";
+  if (archetype == "control") return "better in the long game";
+  return "better matchup per WR data";
+}
+
 
 SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<PoolRow>& side_rows,
                     const std::vector<MatchupScore>& scores, const SwapRules& rules, std::string_view archetype) {

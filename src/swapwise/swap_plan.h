@@ -20,11 +20,15 @@ struct PoolRow {
   long long copies = 0;
 };
 
+// The most swaps and close calls one answer shows; whole numbers.
+inline constexpr long long kDefaultMaxSwaps = 5;
+inline constexpr long long kDefaultMaxCloseCalls = 2;
+
 struct SwapRules {
   double min_score_delta = 0.06;  // a gain must be above this to be a swap
   double min_close_delta = 0.02;  // and above this to be listed at all
-  double max_swaps = 5;
-  double max_close_calls = 2;
+  double max_swaps = kDefaultMaxSwaps;
+  double max_close_calls = kDefaultMaxCloseCalls;
 };
 
 struct SwapPick {
@@ -45,6 +49,10 @@ struct SwapPlan {
   std::vector<DeadPick> dead_cards;  // at most 3
   long long outgoing_total = 0;      // every copy the full re-pick takes out
 };
+
+// A swap's one-line reason: the incoming card's first reason, else the
+// outgoing card's, else a line for the opponent's speed label.
+std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view archetype);
 
 // `main_rows` and `side_rows` in deck order (lands and uncastable sideboard
 // cards already left out). A card leaving the main deck is shown by its

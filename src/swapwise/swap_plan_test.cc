@@ -161,5 +161,14 @@ TEST_F(SwapPlanTest, RulesComeFromTheCaller) {
   EXPECT_EQ(p.outgoing_total, 1);
 }
 
+TEST(ReasonForSwap, FirstRuleThatApplies) {
+  EXPECT_EQ(reason_for_swap({"x"}, {"sweeper vs a wide board", "buys time vs aggro"}, "aggro"),
+            "sweeper vs a wide board");
+  EXPECT_EQ(reason_for_swap({"too slow vs their curve-out"}, {}, "aggro"), "out: too slow vs their curve-out");
+  EXPECT_EQ(reason_for_swap({}, {}, "aggro"), "faster vs their curve");
+  EXPECT_EQ(reason_for_swap({}, {}, "control"), "better in the long game");
+  EXPECT_EQ(reason_for_swap({}, {}, "midrange"), "better matchup per WR data");
+}
+
 }  // namespace
 }  // namespace qv::swapwise

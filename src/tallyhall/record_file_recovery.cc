@@ -18,7 +18,12 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return -1;  // else the file system cannot do it in one step
 #endif
   struct stat st;
+#ifdef _WIN32
+  // No links to look past here; MoveFileEx without replace-existing would also do.
+  if (::stat(to.c_str(), &st) == 0) {
+#else
   if (::lstat(to.c_str(), &st) == 0) {
+#endif
     errno = EEXIST;
     return -1;
   }

@@ -25,12 +25,15 @@ bool read_byte_range(ReadAt read_at, std::int64_t from, std::optional<std::int64
     expected = *size_now - from;
   }
   if (expected < 0) expected = 0;
+  // Reading to the end, room for what the writer may add meanwhile and for
+  // the read that finds the end, so the bytes read are not moved to grow.
+  constexpr std::size_t kGrowth = 1 << 16;
   std::size_t filled = 0;
-  out.resize(static_cast<std::size_t>(expected));
+  out.resize(static_cast<std::size_t>(expected) + (to ? 0 : kGrowth));
   for (;;) {
     if (filled == out.size()) {
       if (to) break;
-      out.resize(out.size() + (1 << 16));
+      out.resize(out.size() + kGrowth);
     }
     const std::int64_t got = read_at(out.data() + filled, out.size() - filled, from + static_cast<std::int64_t>(filled));
     if (got < 0) {

@@ -24,14 +24,34 @@ inline double mtime_of_filetime(std::uint32_t high, std::uint32_t low) {
                        signed_ticks % kTicksPerSecond * 100);
 }
 
-// Modification time / size of `path` (following links), nothing on failure.
+// Which file a path names, so that a log replaced by another file at the same
+// path is told from the same log grown: device and inode number on POSIX,
+// volume serial number and file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The size of a file and which file it is, read together.
+struct FileState {
+  std::int64_t size = 0;
+  FileIdentity identity;
+};
+
+// Modification time / size / size and identity of `path` (following links),
+// nothing on failure.
 std::optional<double> file_mtime(const std::string& path);
 std::optional<std::int64_t> file_size(const std::string& path);
+std::optional<FileState> file_state(const std::string& path);
 
 // Reads the bytes of `path` from `from` up to `to` (or to the end of the file
-// when `to` is empty) into `out`. Returns "" on success, else the failure's
-// text, with `out` then empty. A file shorter than `to` gives what it holds.
+// when `to` is empty) into `out`, and the identity of the file read into
+// `identity` when given. Returns "" on success, else the failure's text, with
+// `out` then empty. A file shorter than `to` gives what it holds.
 std::string read_file_range(const std::string& path, std::int64_t from,
-                            std::optional<std::int64_t> to, std::string& out);
+                            std::optional<std::int64_t> to, std::string& out,
+                            FileIdentity* identity = nullptr);
 
 }  // namespace qv::watchers

@@ -10,6 +10,13 @@
 #include "watchers/file_probe.h"
 
 namespace qv::watchers {
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
 
 std::optional<double> file_mtime(const std::string& path) {
   struct stat st;
@@ -23,6 +30,12 @@ std::optional<std::int64_t> file_size(const std::string& path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+std::optional<FileState> file_state(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileState{static_cast<std::int64_t>(st.st_size), identity_of(st)};
+}
+
 namespace {
 
 std::string errno_text(int err) { return std::string("[Errno ") + std::to_string(err) + "] " + std::strerror(err); }
@@ -30,7 +43,7 @@ std::string errno_text(int err) { return std::string("[Errno ") + std::to_string
 }  // namespace
 
 std::string read_file_range(const std::string& path, std::int64_t from,
-                            std::optional<std::int64_t> to, std::string& out) {
+                            std::optional<std::int64_t> to, std::string& out, FileIdentity* identity) {
   out.clear();
   auto failed_open = [&](int err) { return errno_text(err) + ": '" + path + "'"; };
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -51,6 +64,7 @@ std::string read_file_range(const std::string& path, std::int64_t from,
       return -1;
     }
   };
+  if (known && identity) *identity = identity_of(st);
   const std::optional<std::int64_t> size_now = known ? std::optional<std::int64_t>(st.st_size) : std::nullopt;
   std::string error;
   if (!read_byte_range(read_at, from, to, size_now, out)) error = errno_text(read_error);

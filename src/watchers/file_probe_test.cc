@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,30 @@ TEST_F(LogFolder, CrLfLinesKeepTheirBytesAndOffsets) {
   EXPECT_EQ(complete_lines_length(out), 29u);
   ASSERT_EQ(read_file_range(path, 15, 29, out), "");
   EXPECT_EQ(out, "Turn 2: Jorn\r\n");
+}
+
+// A log grown or rewritten stays the same file; another file moved to its
+// path is a different one, whatever its size.
+TEST_F(LogFolder, TellsAReplacedLogFromTheSameLogGrown) {
+  const std::string path = write("mtgo.log", "first\n");
+  const std::optional<FileState> before = file_state(path);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->size, 6);
+  std::string out;
+  FileIdentity read_identity;
+  ASSERT_EQ(read_file_range(path, 0, std::nullopt, out, &read_identity), "");
+  EXPECT_EQ(read_identity, before->identity);
+
+  write("mtgo.log", "first\nsecond\n");
+  EXPECT_EQ(file_state(path)->identity, before->identity);
+
+  const std::string other = write("mtgo.log.new", "a longer replacement log\n");
+  std::filesystem::rename(other, path);
+  const std::optional<FileState> after = file_state(path);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->size, 25);
+  EXPECT_NE(after->identity, before->identity);
+  EXPECT_FALSE(file_state(path + ".missing").has_value());
 }
 
 // User and log folders hold names in any script.

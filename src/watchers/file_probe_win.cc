@@ -24,6 +24,21 @@ struct FileFacts {
         size(static_cast<std::int64_t>((static_cast<std::uint64_t>(size_high) << 32) | size_low)) {}
 };
 
+// What the file `units` names (a link or junction followed to its target)
+// holds about itself, read through a handle that opens only its attributes
+// and shares everything, so the game client's own handle is never in the way.
+std::optional<BY_HANDLE_FILE_INFORMATION> file_information(const std::u16string& units) {
+  HANDLE target = CreateFileW(wide_chars(units), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(target, &info);
+  CloseHandle(target);
+  if (!known) return std::nullopt;
+  return info;
+}
+
 // What os.stat reads of `path`: a link or junction is followed to its target.
 std::optional<FileFacts> file_facts(const std::string& path) {
   const std::optional<std::u16string> units = utf16_path(path);
@@ -31,17 +46,15 @@ std::optional<FileFacts> file_facts(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(wide_chars(*units), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    HANDLE target = CreateFileW(wide_chars(*units), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (target == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(target, &info);
-    CloseHandle(target);
-    if (!known) return std::nullopt;
-    return FileFacts(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
+    const std::optional<BY_HANDLE_FILE_INFORMATION> info = file_information(*units);
+    if (!info) return std::nullopt;
+    return FileFacts(info->ftLastWriteTime, info->nFileSizeHigh, info->nFileSizeLow);
   }
   return FileFacts(data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow);
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 std::string errno_text(int err) { return std::string("[Errno ") + std::to_string(err) + "] " + std::strerror(err); }
@@ -70,8 +83,16 @@ std::optional<std::int64_t> file_size(const std::string& path) {
   return facts->size;
 }
 
+std::optional<FileState> file_state(const std::string& path) {
+  const std::optional<std::u16string> units = utf16_path(path);
+  if (!units) return std::nullopt;
+  const std::optional<BY_HANDLE_FILE_INFORMATION> info = file_information(*units);
+  if (!info) return std::nullopt;
+  return FileState{FileFacts(info->ftLastWriteTime, info->nFileSizeHigh, info->nFileSizeLow).size, identity_of(*info)};
+}
+
 std::string read_file_range(const std::string& path, std::int64_t from,
-                            std::optional<std::int64_t> to, std::string& out) {
+                            std::optional<std::int64_t> to, std::string& out, FileIdentity* identity) {
   out.clear();
   auto failed_open = [&](DWORD code) { return errno_text(errno_of_windows_error(code)) + ": " + quoted(path); };
   const std::optional<std::u16string> units = utf16_path(path);
@@ -80,6 +101,10 @@ std::string read_file_range(const std::string& path, std::int64_t from,
   HANDLE file = CreateFileW(wide_chars(*units), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failed_open(GetLastError());
+  if (identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info)) *identity = identity_of(info);
+  }
   LARGE_INTEGER size;
   const std::optional<std::int64_t> size_now =
       GetFileSizeEx(file, &size) ? std::optional<std::int64_t>(size.QuadPart) : std::nullopt;

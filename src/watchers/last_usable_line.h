@@ -5,6 +5,10 @@
 // every later one fails. Most logs end in a usable line, so a 16 MB window
 // costs one check, not one per line.
 //
+// A line may also be noted unmatched, as one that may be of the kind: it is
+// matched only if the resolution comes to it, and passed over when it does
+// not match after all.
+//
 // Match and Values are the caller's types (the binding's regex match and the
 // values parsed from it); this file knows nothing of Python.
 #pragma once
@@ -22,9 +26,14 @@ class LastUsableLine {
  public:
   // A line of the kind, in window order.
   void seen(Match match, const LineSpan& span) {
-    if (last_) earlier_.push_back(last_span_);
+    note(span);
     last_ = std::move(match);
-    last_span_ = span;
+  }
+
+  // A line that may be of the kind, in window order, not matched yet.
+  void may_be(const LineSpan& span) {
+    note(span);
+    last_.reset();
   }
 
   // The values of the last line that `use` accepts, or nullopt when none does
@@ -33,8 +42,9 @@ class LastUsableLine {
   // again, nullopt when it no longer matches. Exceptions of either propagate.
   template <typename Use, typename Rematch>
   auto resolve(Use&& use, Rematch&& rematch) const -> decltype(use(std::declval<const Match&>())) {
-    if (!last_) return std::nullopt;
-    if (auto values = use(*last_)) return values;
+    if (!noted_) return std::nullopt;
+    if (std::optional<Match> match = last_ ? last_ : rematch(last_span_))
+      if (auto values = use(*match)) return values;
     for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
       std::optional<Match> match = rematch(*it);
       if (!match) continue;
@@ -44,7 +54,14 @@ class LastUsableLine {
   }
 
  private:
-  std::optional<Match> last_;
+  void note(const LineSpan& span) {
+    if (noted_) earlier_.push_back(last_span_);
+    last_span_ = span;
+    noted_ = true;
+  }
+
+  bool noted_ = false;
+  std::optional<Match> last_;  // the last line's match, when it was matched
   LineSpan last_span_{};
   std::vector<LineSpan> earlier_;
 };

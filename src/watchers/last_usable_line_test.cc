@@ -52,5 +52,47 @@ TEST(LastUsableLine, SkipsEarlierLinesThatNoLongerMatch) {
   EXPECT_EQ(lines.resolve(use, rematch), 0);
 }
 
+// Lines noted unmatched are matched only when the resolution reaches them;
+// one that turns out not to be of the kind is passed over.
+TEST(LastUsableLine, MatchesUnmatchedLinesOnlyWhenReached) {
+  struct Case {
+    const char* what;
+    std::vector<bool> matched;  // per line: seen with its match, or noted unmatched
+    std::vector<bool> matches;  // per line: whether matching it succeeds
+    std::vector<bool> usable;
+    std::optional<int> expected;
+    std::vector<int> rematched;
+  };
+  const Case cases[] = {
+      {"the last unmatched line matches and is used", {true, false}, {true, true}, {true, true}, 1, {1}},
+      {"unmatched lines that do not match are passed over", {true, false, false}, {true, false, false},
+       {true, true, true}, 0, {2, 1, 0}},
+      {"a matched last line needs no matching", {false, true}, {true, true}, {true, true}, 1, {}},
+      {"only unmatched lines, none usable", {false, false}, {true, true}, {false, false}, std::nullopt, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    LastUsableLine<int> lines;
+    for (std::size_t i = 0; i < c.matched.size(); ++i) {
+      const LineSpan span{i * 10, i * 10 + 9, i * 10 + 10};
+      if (c.matched[i]) {
+        lines.seen(static_cast<int>(i), span);
+      } else {
+        lines.may_be(span);
+      }
+    }
+    std::vector<int> rematched;
+    auto rematch = [&](const LineSpan& span) -> std::optional<int> {
+      const int line = static_cast<int>(span.begin / 10);
+      rematched.push_back(line);
+      return c.matches[static_cast<std::size_t>(line)] ? std::optional<int>(line) : std::nullopt;
+    };
+    auto use = [&](const int& line) -> std::optional<int> {
+      return c.usable[static_cast<std::size_t>(line)] ? std::optional<int>(line) : std::nullopt;
+    };
+    EXPECT_EQ(lines.resolve(use, rematch), c.expected) << c.what;
+    EXPECT_EQ(rematched, c.rematched) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qv::watchers

@@ -10,6 +10,7 @@
 // them. Time and sleep come from the interpreter's `time` module at each use.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,9 +31,12 @@
 #include "watchers/file_probe.h"
 #include "watchers/last_usable_line.h"
 #include "watchers/line_breaks.h"
+#include "watchers/line_sieve.h"
 #include "watchers/log_listing.h"
+#include "watchers/pattern_texts.h"
 #include "watchers/replay_verdict.h"
 #include "watchers/tail_keeping.h"
+#include "watchers/text_log_tail.h"
 
 namespace py = pybind11;
 using namespace qv::watchers;
@@ -348,12 +352,55 @@ py::object search(const py::object& bound_search, const py::object& line) {
   return qv::is_truthy(found) ? found : py::object();
 }
 
+// The five line patterns, by the place they hold in the sieve's pattern bits.
+enum LineKind : unsigned { kGameState, kDeckUsed, kDraftPack, kDraftPick, kDraftDone, kLineKinds };
+
+constexpr const char* kPatternNames[kLineKinds] = {"GAME_STATE_RE", "DECK_USED_RE", "DRAFT_PACK_RE", "DRAFT_PICK_RE",
+                                                   "DRAFT_DONE_RE"};
+
+// The texts every match of the pattern in module attribute `kind` holds. A
+// compiled pattern never changes, so they are derived again only when the
+// attribute holds another object; the cache keeps its object alive, so its
+// identity cannot pass to a new one meanwhile.
+const std::optional<std::vector<std::string>>& texts_of(LineKind kind, const py::object& pattern) {
+  struct Derived {
+    PyObject* pattern = nullptr;  // a strong reference
+    std::optional<std::vector<std::string>> texts;
+  };
+  static Derived* const cache = new Derived[kLineKinds];  // never freed: may outlive the interpreter's objects
+  Derived& derived = cache[kind];
+  if (derived.pattern != pattern.ptr()) {
+    std::optional<std::vector<std::string>> texts = required_texts(pattern);
+    Py_XDECREF(derived.pattern);
+    derived.pattern = pattern.inc_ref().ptr();
+    derived.texts = std::move(texts);
+  }
+  return derived.texts;
+}
+
+// The line patterns as read from the module for one pass over some lines,
+// and the sieve made of their texts.
 struct LinePatterns {
-  py::object game_state, deck_used, draft_pack, draft_pick, draft_done;  // bound `search`s
+  std::array<py::object, kLineKinds> searches;  // bound `search`s
+  LineSieve sieve;
 
   static LinePatterns load() {
-    auto s = [](const char* name) { return g_attrs.get(name).attr("search"); };
-    return {s("GAME_STATE_RE"), s("DECK_USED_RE"), s("DRAFT_PACK_RE"), s("DRAFT_PICK_RE"), s("DRAFT_DONE_RE")};
+    std::array<py::object, kLineKinds> searches;
+    std::vector<std::optional<std::vector<std::string>>> texts;
+    for (unsigned kind = 0; kind < kLineKinds; ++kind) {
+      py::object pattern = g_attrs.get(kPatternNames[kind]);
+      searches[kind] = pattern.attr("search");
+      texts.push_back(texts_of(static_cast<LineKind>(kind), pattern));
+    }
+    return {std::move(searches), LineSieve(texts)};
+  }
+
+  // The match of pattern `kind` in a candidate line whose possible patterns
+  // are `may_match`, or null. A pattern whose texts the line lacks cannot
+  // match it and is not asked.
+  py::object match(LineKind kind, const py::object& line, std::uint32_t may_match) const {
+    if (!(may_match & (1u << kind))) return py::object();
+    return search(searches[kind], line);
   }
 };
 
@@ -364,7 +411,7 @@ py::object json_value(const py::object& match, int n) {
 }
 
 // The tail loop's handling of one new line (without its line end).
-void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line) {
+void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line, std::uint32_t may_match) {
   auto parsed_or_skip = [](const py::object& match, py::object& out) {
     try {
       out = json_value(match, 3);
@@ -374,7 +421,7 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
       return false;  // a broken snapshot is skipped silently
     }
   };
-  if (py::object m = search(p.game_state, line)) {
+  if (py::object m = p.match(kGameState, line, may_match)) {
     py::object data;
     if (!parsed_or_skip(m, data)) return;
     py::dict event = event_of("game_state");
@@ -383,8 +430,8 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
     event["data"] = data;
     return put_event(self, event);
   }
-  for (auto [pattern, kind] : {std::pair{&p.draft_pack, "draft_pack"}, std::pair{&p.draft_pick, "draft_pick"}}) {
-    if (py::object m = search(*pattern, line)) {
+  for (auto [pattern, kind] : {std::pair{kDraftPack, "draft_pack"}, std::pair{kDraftPick, "draft_pick"}}) {
+    if (py::object m = p.match(pattern, line, may_match)) {
       py::object data = g_attrs.get("_parse_draft_json")(group(m, 1));
       if (data.is_none()) return;
       py::dict event = event_of(kind);
@@ -392,8 +439,8 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
       return put_event(self, event);
     }
   }
-  if (search(p.draft_done, line)) return put_event(self, event_of("draft_done"));
-  if (py::object m = search(p.deck_used, line)) {
+  if (p.match(kDraftDone, line, may_match)) return put_event(self, event_of("draft_done"));
+  if (py::object m = p.match(kDeckUsed, line, may_match)) {
     py::object deck;
     if (!parsed_or_skip(m, deck)) return;
     py::dict event = event_of("deck_used");
@@ -402,6 +449,17 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
     event["deck"] = deck;
     put_event(self, event);
   }
+}
+
+// The watcher's tail state, kept with the instance as a private attribute;
+// `holder` keeps it alive while it is used, also without the GIL.
+TextLogTail& log_tail(py::handle self, py::object& holder) {
+  holder = py::getattr(self, "_log_tail", py::none());
+  if (!PyCapsule_CheckExact(holder.ptr())) {
+    holder = py::capsule(new TextLogTail(), [](void* tail) { delete static_cast<TextLogTail*>(tail); });
+    self.attr("_log_tail") = holder;
+  }
+  return *static_cast<TextLogTail*>(py::reinterpret_borrow<py::capsule>(holder).get_pointer());
 }
 
 void text_log_cycle(py::handle self) {
@@ -419,27 +477,34 @@ void text_log_cycle(py::handle self) {
   } catch (const py::value_error&) {
     return;  // like os.path.exists: a path the os refuses names nothing
   }
-  const std::optional<std::int64_t> size = file_size(fs);
-  if (!size) return;  // gone for now: wait for it with the same offset
-  long long offset = qv::py_int_value(self.attr("_offset"));
-  if (*size < offset) {
-    offset = 0;
-    self.attr("_offset") = 0;
-  }
-  if (*size <= offset) return;
-  std::string chunk, error;
-  error = qv::without_gil([&] { return read_file_range(fs, offset, std::nullopt, chunk); });
+  const std::optional<FileState> state = file_state(fs);
+  if (!state) return;  // gone for now: wait for it with the same offset
+  py::object tail_holder;
+  TextLogTail& tail = log_tail(self, tail_holder);
+  const TextLogTail::Plan plan = tail.plan(fs, qv::py_int_value(self.attr("_offset")), *state);
+  if (plan.restart) self.attr("_offset") = 0;
+  if (!plan.read_from) return;
+  // Reading, and joining the bytes to the kept unfinished line, wait for no
+  // Python. A last line the game client is still writing waits for its line end.
+  std::string lines, error;
+  bool replaced = false;
+  error = qv::without_gil([&] {
+    std::string chunk;
+    FileIdentity read_identity;
+    std::string failure = read_file_range(fs, *plan.read_from, std::nullopt, chunk, &read_identity);
+    // Replaced between the look and the read: the next cycle reads the new file whole.
+    replaced = failure.empty() && read_identity != state->identity;
+    if (failure.empty() && !replaced) lines = tail.take(chunk);
+    return failure;
+  });
   if (!error.empty()) throw py::value_error(error);
-  // A last line the game client is still writing waits for its line end.
-  const std::size_t complete = complete_lines_length(chunk);
-  self.attr("_offset") = offset + static_cast<long long>(complete);
-  const std::string_view lines(chunk.data(), complete);
+  if (replaced) return;
+  self.attr("_offset") = tail.shown_offset();
   const LinePatterns patterns = LinePatterns::load();
-  for (std::size_t pos = 0; pos < lines.size();) {
-    const LineSpan span = line_at(lines, pos);
-    pos = span.end;
-    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, span, false)); });
-  }
+  const std::vector<CandidateLine> candidates =
+      qv::without_gil([&] { return patterns.sieve.candidates(lines, false); });
+  for (const CandidateLine& line : candidates)
+    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, line.span, false), line.patterns); });
 }
 
 void text_watcher_init(py::object self, py::object out_queue) {
@@ -591,22 +656,34 @@ void replay_window(py::handle self, std::string_view window) {
   LastUsableLine<py::object> game_state, deck_used;
   DraftLines draft;
 
-  for (std::size_t pos = 0; pos < window.size();) {
-    const LineSpan span = line_at(window, pos);
-    pos = span.end;
+  const std::vector<CandidateLine> candidates = qv::without_gil([&] { return p.sieve.candidates(window, true); });
+  for (const CandidateLine& candidate : candidates) {
+    const LineSpan& span = candidate.span;
+    const std::uint32_t may = candidate.patterns;
+    // A line only the game-state or only the deck pattern may match changes
+    // nothing but that kind's last line: it is matched only if the choice of
+    // the last usable line comes to it, which most never do.
+    if (may == 1u << kGameState) {
+      game_state.may_be(span);
+      continue;
+    }
+    if (may == 1u << kDeckUsed) {
+      deck_used.may_be(span);
+      continue;
+    }
     const auto line_start = static_cast<std::int64_t>(span.begin);
     py::object line = decode_line(window, span, true);
-    if (py::object m = search(p.game_state, line)) {
+    if (py::object m = p.match(kGameState, line, may)) {
       game_state.seen(std::move(m), span);
-    } else if (py::object m = search(p.deck_used, line)) {
+    } else if (py::object m = p.match(kDeckUsed, line, may)) {
       deck_used.seen(std::move(m), span);
-    } else if (py::object m = search(p.draft_pack, line)) {
+    } else if (py::object m = p.match(kDraftPack, line, may)) {
       py::object pack = parse_draft(group(m, 1));
       if (!pack.is_none()) draft.pack_seen(pack, line_start);
-    } else if (py::object m = search(p.draft_pick, line)) {
+    } else if (py::object m = p.match(kDraftPick, line, may)) {
       py::object pick = parse_draft(group(m, 1));
       if (!pick.is_none()) draft.pick_seen(pick);
-    } else if (search(p.draft_done, line)) {
+    } else if (p.match(kDraftDone, line, may)) {
       draft.done_seen(line_start);
     }
   }
@@ -621,7 +698,7 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(picks_recovered_text(py::len(recent), py::str(head).cast<std::string>()));
   }
 
-  py::object deck = last_usable(deck_used, window, p.deck_used, [](const py::object& m) {
+  py::object deck = last_usable(deck_used, window, p.searches[kDeckUsed], [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
   });
@@ -634,7 +711,7 @@ void replay_window(py::handle self, std::string_view window) {
     print_replay_line(deck_recovered_text(decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])));
   }
 
-  py::object state = last_usable(game_state, window, p.game_state, [](const py::object& m) {
+  py::object state = last_usable(game_state, window, p.searches[kGameState], [](const py::object& m) {
     py::object value = json_value(m, 3);
     return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
   });
@@ -668,18 +745,22 @@ void replay_window(py::handle self, std::string_view window) {
 
 void seek_to_end_of_existing(py::object self, py::object path) {
   const std::string fs = fs_path(path);
-  const std::optional<std::int64_t> size = file_size(fs);
-  if (!size) {
+  const std::optional<FileState> state = file_state(fs);
+  if (!state) {
     self.attr("_offset") = 0;
     return;
   }
-  self.attr("_offset") = *size;
+  const std::int64_t size = state->size;
+  self.attr("_offset") = size;
+  py::object tail_holder;
+  TextLogTail& tail = log_tail(self, tail_holder);
+  tail.restart(fs, size, state->identity);
   try {
-    const std::int64_t start = *size - std::min<std::int64_t>(*size, kReplayWindowBytes);
+    const std::int64_t start = size - std::min<std::int64_t>(size, kReplayWindowBytes);
     std::string window, error;
     // The window ends at the size just read: what the game client appends
     // meanwhile is the tail loop's, so nothing is emitted twice.
-    error = qv::without_gil([&] { return read_file_range(fs, start, *size, window); });
+    error = qv::without_gil([&] { return read_file_range(fs, start, size, window); });
     if (!error.empty()) throw py::value_error(error);
     // A last line still being written is left to the tail loop whole, when
     // the window shows where it starts.
@@ -687,6 +768,7 @@ void seek_to_end_of_existing(py::object self, py::object path) {
     if ((complete > 0 || start == 0) && complete < window.size()) {
       window.resize(complete);
       self.attr("_offset") = start + static_cast<std::int64_t>(complete);
+      tail.restart(fs, start + static_cast<std::int64_t>(complete), state->identity);
     }
     replay_window(self, window);
   } catch (py::error_already_set& e) {

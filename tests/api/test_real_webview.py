@@ -38,6 +38,10 @@ def test_a_page_calls_the_bridge_and_gets_json_answers(roundtrip):
     assert answers["match_list"] == {"active_uuid": "m-1", "count": 2, "matches": [
         {"uuid": "m-1", "opponent_name": "Bo", "opponent_archetype": "", "is_active": True},
         {"uuid": "m-2", "opponent_name": "Cy", "opponent_archetype": "", "is_active": False}]}
+    tallyhall = answers["tallyhall"]
+    assert tallyhall["total_games"] == 2
+    assert [(r["your_format"], r["opp_archetype"], r["wins"], r["win_rate"]) for r in tallyhall["rows"]] == [
+        ("Modern", "Burn", 1, 1.0)]
     assert answers["kinds"] == {"app_info": "object", "deck_state": "object", "matches_is_array": True,
                                 "is_stub": False, "count": 2}
 

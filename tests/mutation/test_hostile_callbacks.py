@@ -42,52 +42,13 @@ CHILD = os.path.join(HERE, "mutation_child.py")
 PACKAGE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(service.__file__)))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer")
 
-# Where each crash happens today (file:line of the binding, and how).
-_PICKS_PAST_END = ("poolwright resolve_picks, module.cc:690: the picks list is read by the length it had "
-                   "before a pick's __index__ or lookup_local shrank it")
-_ROWS_PAST_END = ("poolwright row reader add, module.cc:442: the rows list is read by the length it had "
-                  "before a row value's callback shrank it")
-_FIELD_FREED_BY_LOOKUP = ("poolwright FieldReader::read_held, module.cc:140: a record value taken borrowed "
-                          "is freed by a later key's __eq__ before it is held")
-_CMC_FREED_BY_ITS_TRUTH = ("poolwright whole_or_zero, module.cc:239 (from add_row, module.cc:461): a row's "
-                           "cmc, taken borrowed, is freed by its own __bool__ before int() of it")
-
 # Seeded cases that crash today, by (batch, index): each is left out of its
 # batch and expected to crash, after the batch's cases before it, until the
 # module is mended; then its entry goes.
-KNOWN_CRASHES = {
-    (5, 13): _PICKS_PAST_END,
-    (9, 6): _ROWS_PAST_END,
-    (9, 13): _FIELD_FREED_BY_LOOKUP,
-    (11, 8): _PICKS_PAST_END,
-    (13, 13): _PICKS_PAST_END,
-    (15, 5): _CMC_FREED_BY_ITS_TRUTH,
-    (17, 7): _ROWS_PAST_END,
-    (18, 8): _PICKS_PAST_END,
-    (21, 4): _ROWS_PAST_END,
-    (23, 0): _ROWS_PAST_END,
-    (31, 8): _PICKS_PAST_END,
-}
+KNOWN_CRASHES = {}
 
 # Hand-made cases that crash today.
-KNOWN_NAMED_CRASHES = {
-    "poolwright.suggest_deck: lookup_local clears the picks": _PICKS_PAST_END,
-    "poolwright.suggest_deck: a pick's __index__ clears the picks": _PICKS_PAST_END,
-    "poolwright.format_deck_text: the side list's __bool__ drops 'side'":
-        "poolwright text_lines, module.cc:884: the side list is iterated after its __bool__ dropped the "
-        "suggestion's only reference to it",
-    "poolwright.suggest_deck: a pair table's __len__ removes it from the pairs":
-        "poolwright add_table, module.cc:542 (from table_for, module.cc:534): the pair table, taken borrowed, "
-        "is freed by its own __len__ before it is held",
-    "poolwright.suggest_deck: a record key's __eq__ drops 'name'": _FIELD_FREED_BY_LOOKUP,
-    "poolwright._build_main_smart: a row's wr.__float__ clears the rows": _ROWS_PAST_END,
-    "swapwise.suggest_sideboard: an opponent gih_wr.__float__ clears the table":
-        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
-        "from the table, are freed by gih_wr.__float__ clearing the table",
-    "swapwise._expect_list: an opponent gih_wr.__float__ clears the table":
-        "swapwise expect_list, module.cc:467 (in for_each_item): a rating row and its name, taken borrowed "
-        "from the table, are freed by gih_wr.__float__ clearing the table",
-}
+KNOWN_NAMED_CRASHES = {}
 
 
 class Outcome:

@@ -79,7 +79,7 @@ def test_a_rating_that_is_not_a_number_fails(sw, card_set):
     (["B"], "B"),
     (["BX"], "B"),
 ])
-def test_top_colours_break_ties_by_first_counted(sw, card_set, colors, top):
+def test_top_colors_break_ties_by_first_counted(sw, card_set, colors, top):
     casts = []
     for i, c in enumerate(colors):
         card_set.add(f"C{i}", colors=c)

@@ -123,7 +123,7 @@ def test_only_castable_sideboard_cards_are_offered(sw, table):
     table.card("Weak", 0.40).card("Red Bomb", 0.70, colors="R").card("Relic", 0.55, colors="")
     table.card("Black Land", 0.0, colors="B", land=True, creature=False)
     table.card("Green Land", 0.0, colors="G", land=True, creature=False)
-    main = table.rows(("Weak", 1), ("Green Land", 1))  # lands add no colours
+    main = table.rows(("Weak", 1), ("Green Land", 1))  # lands add no colors
     got = suggest(sw, table, main, table.rows(("Red Bomb", 1), ("Relic", 1)))
     assert names(got["swaps"], None) == [("Weak", "Relic")]
 

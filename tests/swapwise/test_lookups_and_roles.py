@@ -53,7 +53,7 @@ def test_a_missing_card_index_name_fails_the_import(tmp_path):
     ({"name": "Ashstorm"}, {"name": "Ashstorm", "cmc": 5, "is_creature": False, "is_land": False, "colors": "R"}),
     ({"cat_id": 123456, "name": "Ashstorm"},
      {"name": "Ashstorm", "cmc": 5, "is_creature": False, "is_land": False, "colors": "R"}),
-    # Unknown to both lookups: the row's own name and colours, upper-cased.
+    # Unknown to both lookups: the row's own name and colors, upper-cased.
     ({"cat_id": 123456, "name": "Homebrew", "colors": "wu"},
      {"name": "Homebrew", "cmc": 0, "is_creature": False, "is_land": False, "colors": "WU"}),
     ({"name": None, "colors": None}, {"name": "", "cmc": 0, "is_creature": False, "is_land": False, "colors": ""}),

@@ -1,4 +1,4 @@
-"""Colour pairs, the game plan and the threats to expect."""
+"""Color pairs, the game plan and the threats to expect."""
 from collections import Counter
 
 import pytest
@@ -40,7 +40,7 @@ def test_canonical_pair(sw, tally, pair):
     assert sw._canonical_pair(tally) == pair
 
 
-def test_colour_order_is_read_from_the_module(sw, monkeypatch):
+def test_color_order_is_read_from_the_module(sw, monkeypatch):
     monkeypatch.setattr(sw, "_WUBRG", "GRBUW")
     assert sw._canonical_pair(Counter({"W": 2, "U": 1})) == "UW"
 

@@ -1,6 +1,7 @@
 """The text-log watcher's tail loop: new lines become events, in the pattern
 order of the loop, across truncation, replacement and log switches."""
 import json
+import os
 import re
 
 import pytest
@@ -134,11 +135,43 @@ def test_truncated_log_is_read_again_from_its_start(log, events, cycles, tailing
     assert drain(events) == [{"kind": "draft_done"}] and tailing._offset == len(DONE)
 
 
-def test_replaced_longer_log_skips_its_first_offset_bytes(log, events, cycles, tailing):
+def test_log_rewritten_in_place_past_the_offset_is_read_from_the_offset(log, events, cycles, tailing):
     offset = tailing._offset
     log.write_text("x" * (offset - 1) + "\n" + DONE)
     cycles(tailing)
     assert drain(events) == [{"kind": "draft_done"}]
+
+
+def test_log_replaced_by_a_longer_file_is_read_from_its_start(log, events, cycles, tailing):
+    fresh = log.with_name("mtgo.log.new")
+    fresh.write_text(DONE + NOISE * 3)
+    assert fresh.stat().st_size > tailing._offset
+    os.replace(fresh, log)
+    cycles(tailing)
+    assert drain(events) == [{"kind": "draft_done"}]
+    assert tailing._offset == log.stat().st_size
+
+
+def bytes_read_by_process():
+    with open("/proc/self/io") as f:
+        return next(int(l.split()[1]) for l in f if l.startswith("rchar:"))
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/io"), reason="counts reads through /proc")
+def test_an_unfinished_line_is_not_read_again_at_each_poll(log, events, cycles, tailing):
+    piece = b"x" * 2_000_000
+    append(log, b"Draft complete " + piece)
+    cycles(tailing)
+    before = bytes_read_by_process()
+    for _ in range(5):
+        append(log, piece)
+        cycles(tailing)
+    assert bytes_read_by_process() - before < 6 * len(piece)
+    assert drain(events) == [] and tailing._offset == len(NOISE)
+    append(log, b"\n" + DONE.encode())
+    cycles(tailing)
+    assert drain(events) == [{"kind": "draft_done"}] * 2
+    assert tailing._offset == log.stat().st_size
 
 
 def test_missing_log_is_waited_for(log, events, cycles, tailing):
@@ -180,3 +213,13 @@ def test_log_path_with_a_nul_is_reported_once_then_waited_for(log, events, cycle
     cycles(w, 3)
     assert capsys.readouterr().out.splitlines() == ["[mtgo-log] watcher error: embedded null byte"]
     assert drain(events) == [] and w._path == str(log) + "\0" and w._offset == 0
+
+
+def test_patterns_replaced_between_cycles_are_the_ones_used(log, events, cycles, tailing, monkeypatch):
+    for pattern, line in [(re.compile(r"Finished\b"), "12:00:01 Finished\n"),
+                          (re.compile(r"draft complete", re.I), "DRAFT COMPLETE\n"),
+                          (re.compile(r"draft complete"), "draft complete\n")]:
+        monkeypatch.setattr(watchers, "DRAFT_DONE_RE", pattern)
+        append(log, line + NOISE)
+        cycles(tailing)
+        assert drain(events) == [{"kind": "draft_done"}], line

@@ -16,7 +16,7 @@ import time
 
 import webview
 
-from service import paths
+from service import paths, tallyhall
 from service.api import Api
 from service.routebook import DeckState, Routebook
 
@@ -43,7 +43,10 @@ def main(scratch):
     book.all_matches["m-2"] = DeckState("Mono-Red", opponent_name="Cy")
     book.active_uuid = "m-1"
     settings = {"show_stars": True, "show_wr": True, "auth_token": "secret"}
-    bridge = Api(config=settings, routebook=book)
+    store = tallyhall.MatchupStore(config_dir)
+    store.record_game(your_archetype="Izzet Prowess", your_format="Modern", opp_archetype="Burn", result="win")
+    store.record_game(your_archetype="Mono-Red", your_format="Pioneer", opp_archetype="Rakdos", result="loss")
+    bridge = Api(config=settings, routebook=book, matchup_store=store)
     window = webview.create_window(Api.WINDOW_TITLE, url=PAGE, js_api=bridge, width=400, height=300)
     bridge.attach_window(window)
     addresses = []

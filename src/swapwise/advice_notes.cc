@@ -1,14 +1,6 @@
-#include "swapwise/advice_text.h"
+#include "swapwise/advice_notes.h"
 
 namespace qv::swapwise {
-
-std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view archetype) {
-  if (!in_why.empty()) return in_why.front();
-  if (!out_why.empty()) return "out: " + out_why.front();
-  if (archetype == "aggro") return "faster vs their curve";
-  if (archetype == "control") return "better in the long game";
-  return "better matchup per WR data";
-}
 
 std::vector<std::string> advice_notes(std::string_view archetype, const ShownCards& shown, bool no_swaps) {
   std::vector<std::string> notes;
@@ -45,15 +37,6 @@ std::vector<std::string> advice_notes(std::string_view archetype, const ShownCar
   return notes;
 }
 
-std::string too_few_plays_note(std::string_view min_opp_cards) {
-  return "Need at least " + std::string(min_opp_cards) + " observed opponent plays to suggest swaps.";
-}
-
-std::string unprofiled_note() {
-  return "Couldn't profile opponent — most observed plays were tokens or cards we don't recognize. No swap "
-         "suggestion.";
-}
-
 std::string identified_note(std::string_view opp_label) {
   return "Opponent identified as " + std::string(opp_label) +
          " from the cards they've cast — the profile below is that archetype's typical list.";
@@ -64,13 +47,27 @@ std::string sample_size_note(std::string_view observed) {
          " observed cards — treat it as directional, not proven.";
 }
 
-std::string weighted_note(std::string_view archetype_label) {
-  return "Card values weighted by " + std::string(archetype_label) + " archetype data for this set.";
+std::string weighted_note(std::string_view pair_table_label) {
+  return "Card values weighted by " + std::string(pair_table_label) + " archetype data for this set.";
 }
 
 std::string reconfiguration_note(std::string_view total, std::string_view max_swaps) {
   return "The full reconfiguration is " + std::string(total) + " changes — the " + std::string(max_swaps) +
          " biggest are shown.";
+}
+
+std::vector<std::string> sideboard_notes(const NoteFacts& facts) {
+  std::vector<std::string> notes = advice_notes(facts.archetype, facts.shown, facts.swap_count == 0);
+  if (!facts.opp_label.empty()) {
+    notes.insert(notes.begin(), identified_note(facts.opp_label));
+  } else if (std::optional<std::string> observed = facts.sample_below(kConfidentSample)) {
+    notes.push_back(sample_size_note(*observed));
+  }
+  if (facts.pair_table_label) notes.push_back(weighted_note(*facts.pair_table_label));
+  if (static_cast<double>(facts.outgoing_total) > facts.max_swaps) {
+    notes.push_back(reconfiguration_note(std::to_string(facts.outgoing_total), facts.max_swaps_text));
+  }
+  return notes;
 }
 
 }  // namespace qv::swapwise

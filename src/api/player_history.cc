@@ -1,0 +1,170 @@
+// The opponent's player history for the dashboard: answered from the
+// bridge's cache while fresh, else asked of the backend with the user's
+// sign-in token. Whatever the request yields is cached (an hour for a known
+// player, five minutes for no record or a failure), and the archetype of the
+// player's newest event is handed to the match so later advice can use it.
+#include "api/player_history.h"
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "api/bridge.h"
+#include "api/opponent_key.h"
+#include "common/backend_address.h"
+#include "common/dict_access.h"
+#include "common/guarded_step.h"
+#include "common/py_http.h"
+#include "common/py_values.h"
+#include "common/python_text.h"
+
+namespace py = pybind11;
+
+namespace qv::api {
+
+namespace {
+
+constexpr const char* kHistoryPath = "/api/player-history/";
+
+// The UTF-8 of a text, a lone surrogate kept as its own three bytes, so that
+// every character of the name still becomes exactly one character of the key.
+std::string utf8_keeping_surrogates(py::handle text) {
+  py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+  if (!bytes) throw py::error_already_set();
+  return std::string(py::bytes(bytes));
+}
+
+py::dict unavailable(const char* reason) {
+  py::dict result;
+  result["available"] = false;
+  result["reason"] = reason;
+  return result;
+}
+
+bool is_http_status(const py::error_already_set& e, long status) {
+  if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
+  int same = PyObject_RichCompareBool(e.value().attr("code").ptr(), py::int_(status).ptr(), Py_EQ);
+  if (same < 0) throw py::error_already_set();
+  return same == 1;
+}
+
+// The backend's answer for `key`: {"available": True, "data": <answer>}, or
+// "no_record" for status 404 and "error" for any other failure, never raised.
+py::dict fetch_history(py::handle key, py::handle token) {
+  try {
+    qv::HttpRequest request;
+    request.method = "GET";
+    request.url = qv::utf8(module_attr("BACKEND_BASE")) + kHistoryPath + qv::utf8(key);
+    request.headers = {{"Accept", "application/json"}, {"Authorization", "Bearer " + qv::utf8(token)}};
+    request.timeout_s = qv::py_float_value(module_attr("HTTP_TIMEOUT_S"));
+    qv::HttpResponse response = qv::send_http(request);
+    // A redirect is never followed, so the token goes to the backend alone: no history came back.
+    if (response.status >= 300) return unavailable("error");
+    py::dict found;
+    found["available"] = true;
+    found["data"] = py::module_::import("json").attr("loads")(qv::to_text(response.body));
+    return found;
+  } catch (py::error_already_set& e) {
+    if (!qv::is_ordinary_error(e)) throw;
+    if (is_http_status(e, 404)) return unavailable("no_record");
+  } catch (const std::exception&) {
+  }
+  return unavailable("error");
+}
+
+bool still_fresh(py::handle self, py::handle cached, py::handle now) {
+  py::object fetched_at = cached[py::int_(0)];
+  py::object result = cached[py::int_(1)];
+  bool hit = qv::is_truthy(qv::get_or_none(result, "available"));
+  py::object ttl = self.attr(hit ? "_PLAYER_HISTORY_TTL_HIT_S" : "_PLAYER_HISTORY_TTL_MISS_S");
+  py::object age = py::reinterpret_steal<py::object>(PyNumber_Subtract(now.ptr(), fetched_at.ptr()));
+  if (!age) throw py::error_already_set();
+  int fresh = PyObject_RichCompareBool(age.ptr(), ttl.ptr(), Py_LT);
+  if (fresh < 0) throw py::error_already_set();
+  return fresh == 1;
+}
+
+bool signed_in(py::handle auth_mgr) {
+  if (!qv::is_truthy(auth_mgr)) return false;
+  py::object status = qv::either(auth_mgr.attr("signed_in_status")(), py::dict());
+  return qv::is_truthy(qv::get_or_none(status, "signed_in"));
+}
+
+// Tells the match on screen the archetype the opponent played last.
+void hand_over_archetype(py::handle self, py::handle result) {
+  py::object data = qv::get_or_none(result, "data");
+  if (!qv::is_truthy(data)) return;
+  py::object deck_state = self.attr("deck_state");  // read once: the active match may change meanwhile
+  if (deck_state.is_none()) return;
+  py::object entries = qv::get_or_none(data, "entries");
+  if (!qv::is_truthy(entries)) return;
+  py::object newest = newest_history_entry(entries);
+  if (!newest) return;
+  py::object archetype = qv::get_or_none(newest, "archetype");
+  if (!qv::is_truthy(archetype)) return;
+  int unknown = PyObject_RichCompareBool(archetype.ptr(), py::str("Unknown").ptr(), Py_EQ);
+  if (unknown < 0) throw py::error_already_set();
+  if (unknown) return;
+  qv::run_quietly([&] {
+    py::dict keywords;
+    keywords["opp_archetype"] = archetype;
+    deck_state.attr("attach_match_archetypes")(**keywords);
+  });
+}
+
+py::object get_player_history(py::object self, py::object opponent_name) {
+  py::str key = player_history_key(opponent_name);
+  if (!qv::is_truthy(self.attr("_PLAYER_HISTORY_NAME_RE").attr("match")(key))) return unavailable("invalid_name");
+  py::object now = py::module_::import("time").attr("time")();
+  py::object cache = self.attr("_player_history_cache");
+  py::object cached = qv::get_or_none(cache, key);
+  if (!cached.is_none() && still_fresh(self, cached, now)) return cached[py::int_(1)];
+
+  py::object auth_mgr = self.attr("_auth_mgr");
+  if (!signed_in(auth_mgr)) return unavailable("not_signed_in");
+  py::object token = auth_mgr.attr("get_token")();
+  if (!qv::is_truthy(token)) return unavailable("not_signed_in");
+
+  py::dict result = fetch_history(key, token);
+  if (PyObject_SetItem(cache.ptr(), key.ptr(), py::make_tuple(now, result).ptr()) < 0) throw py::error_already_set();
+  if (qv::is_truthy(qv::get_or_none(result, "available"))) hand_over_archetype(self, result);
+  return result;
+}
+
+}  // namespace
+
+py::str player_history_key(py::handle name) {
+  py::object text = qv::is_truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::str("");
+  if (!PyUnicode_Check(text.ptr()))
+    throw py::type_error(std::string("an opponent name must be text, not ") + Py_TYPE(text.ptr())->tp_name);
+  return py::str(opponent_key(utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
+}
+
+py::object newest_history_entry(py::handle entries) {
+  py::object newest, newest_date;
+  for (py::handle entry : qv::list_snapshot(entries)) {
+    py::object date = qv::either(qv::get_or_none(entry, "event_date"), py::str(""));
+    if (newest) {
+      int later = PyObject_RichCompareBool(date.ptr(), newest_date.ptr(), Py_GT);
+      if (later < 0) throw py::error_already_set();
+      if (!later) continue;
+    }
+    newest = py::reinterpret_borrow<py::object>(entry);
+    newest_date = date;
+  }
+  return newest;
+}
+
+void add_player_history_methods(py::dict& ns) {
+  ns["_PLAYER_HISTORY_TTL_HIT_S"] = 3600;
+  ns["_PLAYER_HISTORY_TTL_MISS_S"] = 300;
+  ns["_PLAYER_HISTORY_NAME_RE"] = py::module_::import("re").attr("compile")(R"(^[a-z0-9_\-]{1,64}$)");
+  add_method(ns, "get_player_history", "opponent_name", &get_player_history, py::arg("opponent_name"));
+}
+
+void add_player_history_constants(py::module_& m) {
+  m.attr("BACKEND_BASE") = qv::kBackendBase;
+  m.attr("HTTP_TIMEOUT_S") = 10;
+}
+
+}  // namespace qv::api

@@ -1,0 +1,176 @@
+// The service facades: thin methods through which the pages reach the
+// services the host hands in (update checker, telemetry collector, sign-in
+// manager, game record store, Twitch channel link). Each reads its
+// collaborator afresh on every call, forwards one call and hands the answer
+// on unchanged; a missing collaborator gives a fixed fallback instead, so a
+// page never has to handle a missing service.
+#include <pybind11/pybind11.h>
+
+#include <initializer_list>
+#include <utility>
+
+#include "api/bridge.h"
+#include "common/guarded_step.h"
+#include "common/py_values.h"
+
+namespace py = pybind11;
+
+namespace qv::api {
+
+namespace {
+
+// A fallback answer: a new dictionary on every call.
+py::dict answer(std::initializer_list<std::pair<const char*, py::object>> items) {
+  py::dict d;
+  for (const auto& [key, value] : items) d[key] = value;
+  return d;
+}
+
+py::dict signed_out() { return answer({{"signed_in", py::bool_(false)}}); }
+py::dict idle_flow() { return answer({{"state", py::str("idle")}}); }
+
+// Most collaborators count as missing when false in a truth test; the Twitch
+// link object only when it is None.
+enum class Missing { when_false, when_none };
+
+bool present(py::handle collaborator, Missing missing) {
+  return missing == Missing::when_none ? !collaborator.is_none() : qv::is_truthy(collaborator);
+}
+
+// A facade that forwards one call without arguments and returns its answer.
+struct Forward {
+  const char* method;
+  const char* attribute;
+  const char* call;
+  Missing missing;
+  py::dict (*fallback)();
+};
+
+const Forward kForwards[] = {
+    {"get_auth_status", "_auth_mgr", "signed_in_status", Missing::when_false, &signed_out},
+    {"get_login_flow", "_auth_mgr", "device_flow_status", Missing::when_false, &idle_flow},
+    {"cancel_login", "_auth_mgr", "cancel_device_flow", Missing::when_false, &idle_flow},
+    {"refresh_auth", "_auth_mgr", "refresh_me", Missing::when_false, &signed_out},
+    {"start_twitch_link", "_twitch_link", "start_flow", Missing::when_none,
+     [] { return answer({{"state", py::str("error")}, {"error", py::str("unavailable")}}); }},
+    {"get_twitch_link_flow", "_twitch_link", "get_flow", Missing::when_none, &idle_flow},
+    {"cancel_twitch_link", "_twitch_link", "cancel_flow", Missing::when_none, &idle_flow},
+    {"get_twitch_link_status", "_twitch_link", "get_status", Missing::when_none,
+     [] { return answer({{"linked", py::bool_(false)}, {"reason", py::str("unavailable")}}); }},
+    {"unlink_twitch_channel", "_twitch_link", "unlink", Missing::when_none,
+     [] { return answer({{"ok", py::bool_(false)}}); }},
+};
+
+py::object get_update_info(py::object self) {
+  py::object update = py::none();
+  qv::run_guarded("[api] get_update_info failed: ", [&] {
+    py::object updater = self.attr("_updater");
+    if (qv::is_truthy(updater)) update = updater.attr("get_known_update")();
+  });
+  return update;
+}
+
+void dismiss_update(py::object self, py::object version) {
+  qv::run_guarded("[api] dismiss_update failed: ", [&] {
+    py::object updater = self.attr("_updater");
+    if (qv::is_truthy(updater)) updater.attr("dismiss_version")(py::str(version));
+  });
+}
+
+py::dict telemetry_status(py::object self) {
+  py::object telemetry = self.attr("_telemetry");
+  if (!qv::is_truthy(telemetry))
+    return answer({{"enabled", py::bool_(false)}, {"available", py::bool_(false)}});
+  return answer({{"enabled", telemetry.attr("is_enabled")()}, {"available", py::bool_(true)}});
+}
+
+py::object set_telemetry_enabled(py::object self, py::object enabled) {
+  py::object telemetry = self.attr("_telemetry");
+  if (qv::is_truthy(telemetry)) telemetry.attr("set_enabled")(py::bool_(qv::is_truthy(enabled)));
+  return self.attr("get_telemetry_status")();
+}
+
+// The computer's name as the sign-in page shows it to the user; "Desktop"
+// when the system gives none.
+py::object device_name() {
+  py::object name = py::none();
+  qv::run_quietly([&] { name = py::module_::import("socket").attr("gethostname")(); });
+  return qv::either(name, py::str("Desktop"));
+}
+
+py::object start_login(py::object self) {
+  py::object auth_mgr = self.attr("_auth_mgr");
+  if (!qv::is_truthy(auth_mgr)) return answer({{"state", py::str("error")}, {"error", py::str("auth disabled")}});
+  py::dict keywords;
+  keywords["device_name"] = device_name();
+  keywords["open_browser"] = true;
+  return auth_mgr.attr("start_device_flow")(**keywords);
+}
+
+py::object logout(py::object self) {
+  py::object auth_mgr = self.attr("_auth_mgr");
+  if (!qv::is_truthy(auth_mgr)) return signed_out();
+  auth_mgr.attr("logout")();
+  return auth_mgr.attr("signed_in_status")();
+}
+
+py::dict get_tallyhall(py::object self, py::object your_format, py::object your_archetype) {
+  py::object store = self.attr("_matchup_store");
+  if (!qv::is_truthy(store)) return answer({{"total_games", py::int_(0)}, {"rows", py::list()}});
+  py::dict filters;  // a false filter is no filter
+  filters["your_format"] = qv::either(your_format, py::none());
+  filters["your_archetype"] = qv::either(your_archetype, py::none());
+  py::object rows = store.attr("aggregate")(**filters);
+  py::object total = store.attr("total_games")();
+  return answer({{"total_games", total}, {"rows", rows}});
+}
+
+py::object reset_tallyhall(py::object self) {
+  py::object store = self.attr("_matchup_store");
+  if (qv::is_truthy(store)) store.attr("reset")();
+  return self.attr("get_tallyhall")();
+}
+
+// The overview of an empty record: the store's own keys in the store's order.
+py::dict empty_overview(py::object window) {
+  py::dict streak = answer({{"kind", py::str("")}, {"count", py::int_(0)}});
+  return answer({{"window", window}, {"total_games", py::int_(0)}, {"window_games", py::int_(0)},
+                 {"window_wins", py::int_(0)}, {"window_losses", py::int_(0)}, {"game_win_rate", py::none()},
+                 {"match_wins", py::int_(0)}, {"match_losses", py::int_(0)}, {"match_win_rate", py::none()},
+                 {"month_games", py::int_(0)}, {"month_wins", py::int_(0)}, {"month_losses", py::int_(0)},
+                 {"month_win_rate", py::none()}, {"current_streak", streak}, {"daily_series", py::list()},
+                 {"top_decks", py::list()}, {"most_faced_opp", py::none()}, {"best_matchup", py::none()},
+                 {"worst_matchup", py::none()}, {"recent_matches", py::list()}});
+}
+
+py::object get_overview_stats(py::object self, py::object window) {
+  py::object store = self.attr("_matchup_store");
+  if (!qv::is_truthy(store)) return empty_overview(window);
+  py::dict keywords;
+  keywords["window"] = window;
+  return store.attr("overview")(**keywords);
+}
+
+}  // namespace
+
+void add_service_facade_methods(py::dict& ns) {
+  for (const Forward& f : kForwards) {
+    add_method(ns, f.method, "", [f](py::object self) -> py::object {
+      py::object collaborator = self.attr(f.attribute);
+      if (!present(collaborator, f.missing)) return f.fallback();
+      return collaborator.attr(f.call)();
+    });
+  }
+  add_method(ns, "get_update_info", "", &get_update_info);
+  add_method(ns, "dismiss_update", "version", &dismiss_update, py::arg("version"));
+  add_method(ns, "get_telemetry_status", "", &telemetry_status);
+  add_method(ns, "set_telemetry_enabled", "enabled", &set_telemetry_enabled, py::arg("enabled"));
+  add_method(ns, "start_login", "", &start_login);
+  add_method(ns, "logout", "", &logout);
+  add_method(ns, "get_tallyhall", "your_format='', your_archetype=''", &get_tallyhall,
+             py::arg("your_format") = py::str(""), py::arg("your_archetype") = py::str(""));
+  add_method(ns, "reset_tallyhall", "", &reset_tallyhall);
+  add_method(ns, "get_overview_stats", "window='all'", &get_overview_stats, py::arg("window") = py::str("all"));
+}
+
+}  // namespace qv::api
