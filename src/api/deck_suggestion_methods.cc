@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/bridge.h"
-#include "common/color_letters.h"
+#include "common/colors.h"
 #include "common/dict_access.h"
 #include "common/py_values.h"
 
