@@ -3,7 +3,7 @@ chrome and the game client's window. Off Windows nothing is drawn; each call
 is remembered in `calls` so the stand-in host and the tests can see it."""
 calls = []
 
-# The game client's window: its handle and title when one is open.
+# The game client's window when one is open: (handle, process id, title).
 mtgo_window = None
 
 
@@ -28,5 +28,5 @@ def set_window_border_color(hwnd, color):
 
 
 def find_mtgo_window():
-    """(handle, title) of the game client's window, or None."""
+    """(handle, process id, title) of the game client's window, or None."""
     return mtgo_window
