@@ -50,6 +50,8 @@ void add_service_facade_methods(pybind11::dict& ns);    // service_facades.cc
 void add_player_history_methods(pybind11::dict& ns);    // player_history.cc
 void add_card_methods(pybind11::dict& ns);              // card_methods.cc
 void add_past_draft_methods(pybind11::dict& ns);        // past_drafts.cc
+void add_deck_suggestion_methods(pybind11::dict& ns);   // deck_suggestion_methods.cc
+void add_sideboard_methods(pybind11::dict& ns);         // sideboard_methods.cc
 
 // The module's logo functions (bridge_core.cc).
 void add_logo_functions(pybind11::module_& m);

@@ -94,6 +94,8 @@ PYBIND11_MODULE(api, m) {
   add_player_history_methods(ns);
   add_card_methods(ns);
   add_past_draft_methods(ns);
+  add_deck_suggestion_methods(ns);
+  add_sideboard_methods(ns);
   qv::make_plain_class(m, "Api", ns);
 
 #ifndef _WIN32

@@ -134,6 +134,11 @@ PYBIND11_MODULE(_qv_probe, m) {
     return seen;
   });
   m.def("items_or_none", [](py::object v) { return qv::items_or_none(v); });
+  m.def("unpack", [](py::object v, std::size_t count) {
+    py::list items;
+    for (py::object& item : qv::unpack(v, count)) items.append(item);
+    return items;
+  });
 
   m.def("require", [](py::object v, const std::string& kind, const std::string& subject,
                       const std::string& expected, bool subclasses_ok) {

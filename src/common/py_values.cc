@@ -1,5 +1,7 @@
 #include "common/py_values.h"
 
+#include <utility>
+
 namespace py = pybind11;
 
 namespace qv {
@@ -75,6 +77,35 @@ std::string utf8(py::handle text) {
   const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
   if (!data) throw py::error_already_set();
   return std::string(data, static_cast<size_t>(size));
+}
+
+std::vector<py::object> unpack(py::handle value, std::size_t count) {
+  PyObject* iterator = PyObject_GetIter(value.ptr());
+  if (!iterator) {
+    if (PyErr_ExceptionMatches(PyExc_TypeError) && !Py_TYPE(value.ptr())->tp_iter && !PySequence_Check(value.ptr())) {
+      PyErr_Clear();
+      // The type's name cut at 200 bytes, as the interpreter's message cuts it.
+      throw py::type_error("cannot unpack non-iterable " + std::string(Py_TYPE(value.ptr())->tp_name).substr(0, 200) +
+                           " object");
+    }
+    throw py::error_already_set();
+  }
+  auto it = py::reinterpret_steal<py::object>(iterator);
+  auto next = [&]() -> py::object {
+    PyObject* item = PyIter_Next(it.ptr());
+    if (!item && PyErr_Occurred()) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(item);
+  };
+  std::vector<py::object> items;
+  while (items.size() < count) {
+    py::object item = next();
+    if (!item)
+      throw py::value_error("not enough values to unpack (expected " + std::to_string(count) + ", got " +
+                            std::to_string(items.size()) + ")");
+    items.push_back(std::move(item));
+  }
+  if (next()) throw py::value_error("too many values to unpack (expected " + std::to_string(count) + ")");
+  return items;
 }
 
 }  // namespace qv

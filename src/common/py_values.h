@@ -4,6 +4,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace qv {
 
 // bool(obj) for the values is_truthy does not decide inline: ints and
@@ -54,5 +58,13 @@ pybind11::str str_title(pybind11::handle text);
 
 // The UTF-8 bytes of a str (surrogates are refused with UnicodeEncodeError).
 std::string utf8(pybind11::handle text);
+
+// `a, b, ... = value` with `count` targets: the items, each held strongly.
+// Fails as the interpreter (3.11 to 3.13) fails: TypeError "cannot unpack
+// non-iterable X object", ValueError "not enough values to unpack (expected
+// n, got k)" or "too many values to unpack (expected n)", and whatever the
+// iteration itself raises. Reads at most count + 1 items, as the interpreter
+// does, so an endless iterator is not drained.
+std::vector<pybind11::object> unpack(pybind11::handle value, std::size_t count);
 
 }  // namespace qv

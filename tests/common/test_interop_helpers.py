@@ -132,6 +132,55 @@ def test_items_or_none(value, expected):
     assert probe.items_or_none(value) == expected
 
 
+def python_unpack(value, count):
+    """What `a, b, ... = value` with `count` targets gives, or the error it raises."""
+    namespace = {}
+    targets = ", ".join(f"t{i}" for i in range(count))
+    try:
+        exec(f"{targets}, = value", {"value": value}, namespace)
+    except Exception as e:  # noqa: BLE001 - the error itself is the answer
+        return type(e), str(e)
+    return [namespace[f"t{i}"] for i in range(count)]
+
+
+def native_unpack(value, count):
+    try:
+        return probe.unpack(value, count)
+    except Exception as e:  # noqa: BLE001
+        return type(e), str(e)
+
+
+class Squares:
+    """An old-style sequence: iterable through __getitem__ alone."""
+
+    def __getitem__(self, i):
+        if i >= 3:
+            raise IndexError(i)
+        return i * i
+
+
+def endless():
+    n = 0
+    while True:
+        n += 1
+        yield n
+
+
+# Makers, so that each side unpacks a fresh value.
+UNPACKED = {
+    "tuple": lambda: (1, 2), "short list": lambda: [1], "long tuple": lambda: (1, 2, 3), "text": lambda: "ab",
+    "long text": lambda: "abc", "dict": lambda: {"a": 1, "b": 2}, "iterator": lambda: iter([1, 2]),
+    "sequence": Squares, "generator": lambda: (x for x in "xyz"), "endless": endless, "int": lambda: 7,
+    "None": lambda: None, "float": lambda: 2.5,
+}
+
+
+@pytest.mark.parametrize("make", UNPACKED.values(), ids=UNPACKED.keys())
+@pytest.mark.parametrize("count", [2, 3])
+def test_unpack_is_python_unpacking(make, count):
+    assert native_unpack(make(), count) == python_unpack(make(), count)
+
+
 class MyList(list):
     pass
 
