@@ -2,8 +2,7 @@
 draft the watchers followed into the registry gives the suggested deck and its
 paste-ready text; the games played are in the record store; sideboard advice
 comes for the limited match and for a constructed match whose format the game
-client's window title names; and the dashboard overview sums it up. Methods
-the bridge does not serve are reported and passed over."""
+client's window title names; and the dashboard overview sums it up."""
 import sys
 
 from service import _demo_data, _demo_fieldlens, fieldlens, win32
@@ -34,13 +33,6 @@ def _rows(cards):
     return [{"cat_id": ids[name], "name": name, "count": count} for name, count in cards]
 
 
-def _served(bridge, name):
-    method = getattr(bridge, name, None)
-    if method is None:
-        say(f"{name}: this bridge does not serve it yet")
-    return method
-
-
 def attach(host):
     # The bridge is built before the record store (module order): hand it over.
     if getattr(host.bridge, "_matchup_store", None) is None:
@@ -51,10 +43,7 @@ def show_deck_suggestion(host):
     state = host.routebook.active
     if state is not None:
         say(f"the registry followed the draft: {len(state.draft_picks_made)} picks of set {state.draft_set or '?'}")
-    suggest = _served(host.bridge, "get_deck_suggestion")
-    if suggest is None:
-        return
-    deck = suggest()
+    deck = host.bridge.get_deck_suggestion()
     if not deck:
         say("suggested deck: none")
         return
@@ -83,10 +72,7 @@ def _advice_lines(advice):
 
 
 def show_sideboard(host, title):
-    suggest = _served(host.bridge, "get_sideboard_suggestion")
-    if suggest is None:
-        return
-    advice = suggest()
+    advice = host.bridge.get_sideboard_suggestion()
     if not advice:
         say(f"{title}: no advice")
         return
@@ -125,10 +111,7 @@ def play_constructed(host):
 
 
 def show_overview(host):
-    overview_stats = _served(host.bridge, "get_overview_stats")
-    if overview_stats is None:
-        return
-    overview = overview_stats("all")
+    overview = host.bridge.get_overview_stats("all")
     streak = overview.get("current_streak") or {}
     say(f"dashboard: {overview['total_games']} games, {overview['window_wins']}-{overview['window_losses']},",
         f"matches {overview['match_wins']}-{overview['match_losses']}, streak {streak.get('kind')}{streak.get('count')};",

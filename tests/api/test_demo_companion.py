@@ -1,6 +1,5 @@
 """The stand-in host's demo runs the companion end to end through its one
 bridge, and the stand-in registry follows a draft the way the bridge reads it."""
-from service.api import Api
 from service.routebook import Routebook
 
 TOKEN = "draft-1"
@@ -14,14 +13,15 @@ def test_the_demo_runs_the_companion_end_to_end(demo_section_lines):
         assert expected in lines, lines
     dashboard = next(line for line in lines if line.startswith("dashboard: "))
     assert dashboard.startswith("dashboard: 3 games, 2-1,") and "Boros Blitz (Modern) 1-1" in dashboard, dashboard
-    if hasattr(Api, "get_deck_suggestion"):
-        deck = lines.index(next(line for line in lines if line.startswith("suggested deck: ")))
-        assert "paste-ready text of" in lines[deck], lines
-        assert all(line.startswith("    ") for line in lines[deck + 1:deck + 5]), lines
-    if hasattr(Api, "get_sideboard_suggestion"):
-        assert any(line.startswith("limited advice: opponent ") for line in lines), lines
-        constructed = next(line for line in lines if line.startswith("constructed advice ("))
-        assert "Modern League" in constructed and "opponent Dimir Control (93%) in Modern" in constructed, lines
+    deck = lines.index(next(line for line in lines if line.startswith("suggested deck: ")))
+    assert "23 spells and 17 lands" in lines[deck] and "paste-ready text of" in lines[deck], lines
+    assert all(line.startswith("    1 ") for line in lines[deck + 1:deck + 5]), lines
+    for road, opponent in (("limited advice: ", "opponent "),
+                           ("constructed advice (window 'Magic: The Gathering Online · Modern League'): ",
+                            "opponent Dimir Control (93%) in Modern")):
+        advice = lines.index(next(line for line in lines if line.startswith(road)))
+        assert lines[advice][len(road):].startswith(opponent), lines
+        assert lines[advice + 1].startswith("  swap: out "), lines
 
 
 def _pick(number, cat_id, token=TOKEN, reserved=False):
