@@ -135,12 +135,8 @@ class Routebook:
             self._give_draft(state)
 
     def _give_draft(self, state):
-        """The draft's picks and set; in a limited match the picks left out of
-        the main deck are its sideboard."""
         state.draft_picks_made = self.draft_picks_made
         state.draft_set = self.draft_set
-        if state.main and self.draft_picks_made:
-            state.side = _rest_of_pool(self.draft_picks_made, state.main)
 
     def on_event(self, event):
         """Routes a watcher event: a match_change creates the match's deck state
@@ -166,6 +162,9 @@ class Routebook:
                         state.main = [dict(row) for row in rows]
                         state.library_count = sum(row["count"] for row in rows)
                     self._give_draft(state)
+                    if state.main and self.draft_picks_made:
+                        # A deck built from the draft: the picks it leaves out are its sideboard.
+                        state.side = _rest_of_pool(self.draft_picks_made, state.main)
                     self.all_matches[uuid] = state
                 self.active_uuid = uuid or self.active_uuid
             elif kind == "match_retired":

@@ -31,21 +31,22 @@ def _pick(number, cat_id, token=TOKEN, reserved=False):
 
 def test_the_registry_gives_every_match_the_draft_and_the_rest_of_the_pool():
     book = Routebook(draft_set="VLS")
-    book.on_event({"kind": "draft_picks_only", "token": TOKEN, "picks": [11, 12]})
+    book.on_event({"kind": "draft_picks_only", "token": TOKEN, "picks": [11, 12, 11]})
     book.on_event(_pick(3, 13))
     book.on_event(_pick(4, 99, reserved=True))  # a reservation is no pick
     book.on_event({"kind": "deck_used", "username": "Alice", "game_id": 1,
-                   "deck": [{"CatalogID": 12, "Name": "B", "Count": 1}]})
+                   "deck": [{"CatalogID": 11, "Name": "A", "Count": 1}]})
     book.on_event({"kind": "match_change", "match_uuid": "m1"})
     state = book.active
     seen = state.draft_picks_made
     book.on_event(_pick(5, 11))
-    assert seen == [11, 12, 13], "a reader's copy changed under it"
-    assert (state.draft_picks_made, state.draft_set) == ([11, 12, 13, 11], "VLS")
-    assert [(row["cat_id"], row["count"]) for row in state.side] == [(11, 2), (13, 1)]
+    assert seen == [11, 12, 11, 13], "a reader's copy changed under it"
+    assert (state.draft_picks_made, state.draft_set) == ([11, 12, 11, 13, 11], "VLS")
+    assert [(row["cat_id"], row["count"]) for row in state.side] == [(12, 1), (11, 1), (13, 1)]
     book.on_event({"kind": "start", "match_uuid": "m1", "players": ["Alice", "Bob"]})
     book.on_event({"kind": "play", "match_uuid": "m1", "player": "Bob", "card": "Quiet Refusal"})
-    book.on_event({"kind": "play", "match_uuid": "m1", "player": "Alice", "card": "B"})
+    book.on_event({"kind": "play", "match_uuid": "m1", "player": "Alice", "card": "A"})
     assert state.opp_played_cards == [{"name": "Quiet Refusal"}]
     book.on_event(_pick(1, 20, token="draft-2"))  # the next draft starts afresh
     assert state.draft_picks_made == [20]
+    assert [(row["cat_id"], row["count"]) for row in state.side] == [(12, 1), (11, 1), (13, 1)], "the match's sideboard changed"
