@@ -1,7 +1,77 @@
 #include "watchers/file_name_wildcard.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace qv::watchers {
 namespace {
+
+// On Windows the interpreter's fnmatch compares os.path.normcase() of both
+// the wildcard and the name: the invariant locale's lower case of the UTF-16
+// text. Elsewhere case counts.
+#ifdef _WIN32
+constexpr bool kFoldsCase = true;
+#else
+constexpr bool kFoldsCase = false;
+#endif
+
+// An ASCII character as the comparison sees it: letters lower-cased where
+// case does not count, which is all the invariant lower case does to ASCII.
+unsigned char ascii_folded(unsigned char c) {
+  return kFoldsCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Whether ASCII `name_part` equals `folded_literal`, a wildcard's literal
+// text already folded.
+bool same_ascii(std::string_view name_part, std::string_view folded_literal) {
+  if (!kFoldsCase) return name_part == folded_literal;
+  for (std::size_t i = 0; i < name_part.size(); ++i)
+    if (ascii_folded(static_cast<unsigned char>(name_part[i])) != static_cast<unsigned char>(folded_literal[i]))
+      return false;
+  return true;
+}
+
+#ifdef _WIN32
+// The invariant lower case of `text`, mapped over its UTF-16 units as
+// os.path.normcase maps them; `text` unchanged when Windows cannot map it.
+std::u32string folded(const std::u32string& text) {
+  std::wstring units;
+  units.reserve(text.size());
+  for (char32_t cp : text) {
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<wchar_t>(cp));
+    }
+  }
+  if (units.empty()) return text;
+  const int size = static_cast<int>(units.size());
+  const int mapped_size =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, units.data(), size, nullptr, 0, nullptr, nullptr, 0);
+  if (mapped_size <= 0) return text;
+  std::wstring mapped(static_cast<std::size_t>(mapped_size), L'\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, units.data(), size, mapped.data(), mapped_size, nullptr,
+                    nullptr, 0) != mapped_size)
+    return text;
+  std::u32string out;
+  out.reserve(mapped.size());
+  for (std::size_t i = 0; i < mapped.size(); ++i) {
+    const char32_t unit = static_cast<char16_t>(mapped[i]);
+    const char32_t next = i + 1 < mapped.size() ? static_cast<char16_t>(mapped[i + 1]) : 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      out.push_back(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+#else
+std::u32string folded(std::u32string text) { return text; }
+#endif
 
 // Length of the valid UTF-8 sequence at `i` and its code point, or 0.
 std::size_t valid_sequence(std::string_view b, std::size_t i, char32_t& cp) {
@@ -74,7 +144,7 @@ std::u32string decode_file_name(std::string_view bytes) {
 
 std::optional<FileNameWildcard> FileNameWildcard::parse(std::string_view pattern) {
   if (pattern.find('[') != std::string_view::npos) return std::nullopt;
-  return FileNameWildcard(decode_file_name(pattern));
+  return FileNameWildcard(folded(decode_file_name(pattern)));
 }
 
 FileNameWildcard::FileNameWildcard(std::u32string pattern) : pattern_(std::move(pattern)) {
@@ -88,17 +158,22 @@ FileNameWildcard::FileNameWildcard(std::u32string pattern) : pattern_(std::move(
 }
 
 bool FileNameWildcard::matches(std::string_view name) const {
-  if (name.size() < head_.size() + tail_.size() || name.substr(0, head_.size()) != head_ ||
-      name.substr(name.size() - tail_.size()) != tail_)
-    return false;
-  // Most names are ASCII: their bytes are their code points, and only the
-  // part between the literal head and tail is left to match.
+  const bool ends_differ = name.size() < head_.size() + tail_.size() ||
+                           !same_ascii(name.substr(0, head_.size()), head_) ||
+                           !same_ascii(name.substr(name.size() - tail_.size()), tail_);
+  // Where case does not count a non-ASCII character may fold to an ASCII
+  // one, so the ends settle only ASCII names there.
+  if (ends_differ && !kFoldsCase) return false;
+  // Most names are ASCII: their bytes, folded where case does not count, are
+  // their code points, and only the part between the literal head and tail
+  // is left to match.
   for (char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80) return match_from(pattern_, 0, decode_file_name(name), 0);
+    if (static_cast<unsigned char>(c) >= 0x80) return match_from(pattern_, 0, folded(decode_file_name(name)), 0);
+  if (ends_differ) return false;
   struct AsciiMiddle {
     std::string_view s;
     std::size_t size() const { return s.size(); }
-    unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(s[i]); }
+    unsigned char operator[](std::size_t i) const { return ascii_folded(static_cast<unsigned char>(s[i])); }
   };
   struct PatternMiddle {
     const std::u32string& p;

@@ -1,7 +1,9 @@
 // A shell-style wildcard over file names with the interpreter's fnmatch
 // meaning, for the wildcards made of literal characters, "*" and "?" only
 // (the per-match log pattern is one). Names and patterns are compared as
-// code points, the way the interpreter compares the decoded texts.
+// code points, the way the interpreter compares the decoded texts; on Windows
+// both are first lower-cased as os.path.normcase does there, so case does not
+// count.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace qv::watchers {
 namespace {
 
@@ -11,11 +13,18 @@ struct MatchCase {
   bool matches;
 };
 
+void expect_matches(std::span<const MatchCase> cases) {
+  for (const auto& c : cases) {
+    auto w = FileNameWildcard::parse(c.pattern);
+    ASSERT_TRUE(w.has_value()) << c.pattern;
+    EXPECT_EQ(w->matches(c.name), c.matches) << c.pattern << " " << c.name;
+  }
+}
+
 TEST(FileNameWildcard, MatchesLikeFnmatch) {
   const MatchCase cases[] = {
       {"Match_GameLog_*.dat", "Match_GameLog_0a1b-2c.dat", true},
       {"Match_GameLog_*.dat", "Match_GameLog_.dat", true},
-      {"Match_GameLog_*.dat", "match_gamelog_1.dat", false},  // case counts, as on POSIX
       {"Match_GameLog_*.dat", "Match_GameLog_1.dat.tmp", false},
       {"Match_GameLog_*.dat", "xMatch_GameLog_1.dat", false},
       {"*.dat", "a\nb.dat", true},                             // "*" crosses newlines
@@ -25,11 +34,35 @@ TEST(FileNameWildcard, MatchesLikeFnmatch) {
       {"a*b*c", "aXcYb", false},
       {"a\\*", "a\\bc", true},                                 // no escapes
   };
-  for (const auto& c : cases) {
-    auto w = FileNameWildcard::parse(c.pattern);
-    ASSERT_TRUE(w.has_value()) << c.pattern;
-    EXPECT_EQ(w->matches(c.name), c.matches) << c.pattern << " " << c.name;
-  }
+  expect_matches(cases);
+}
+
+// Windows compares the lower case of both sides, as the interpreter's glob
+// does there; elsewhere case counts.
+TEST(FileNameWildcard, CaseCountsOnlyOffWindows) {
+#ifdef _WIN32
+  constexpr bool kCaseBlind = true;
+#else
+  constexpr bool kCaseBlind = false;
+#endif
+  const MatchCase cases[] = {
+      {"Match_GameLog_*.dat", "match_gamelog_1.dat", kCaseBlind},
+      {"Match_GameLog_*.dat", "match_gamelog_1.DAT", kCaseBlind},
+      {"Match_GameLog_*.dat", "MATCH_GAMELOG_1.DAT", kCaseBlind},
+      {"MATCH_GAMELOG_*.DAT", "Match_GameLog_1.dat", kCaseBlind},
+      {"Match_GameLog_?.dat", "match_gamelog_X.dat", kCaseBlind},     // the middle folds too
+      {"Match_GameLog_X.dat", "Match_GameLog_x.dat", kCaseBlind},     // no wildcard at all
+      {"\xc3\x89*.dat", "\xc3\xa9t\xc3\xa9.dat", kCaseBlind},           // "É" against "é"
+      {"*\xc3\xa9.dat", "Match_\xc3\x89.DAT", kCaseBlind},               // non-ASCII name, ASCII ends
+      {"Match_*.dat", "match_\xc3\x89.dat", kCaseBlind},
+      {"\xce\xa3*", "\xcf\x83.dat", kCaseBlind},                         // "Σ" against "σ"
+      {"\xf0\x9f\x82\xa1*.dat", "\xf0\x9f\x82\xa1.DAT", kCaseBlind},      // two UTF-16 units survive the fold
+      {"Match_*.dat", "MATCH_\xff\xc3\x89.DAT", kCaseBlind},              // so does an undecodable byte
+      {"Match_GameLog_*.dat", "Match_GameLog_1.dat", true},
+      {"Match_GameLog_*.dat", "Match_GameLog_1.dax", false},           // folding makes no other letter equal
+      {"*\xc3\xa9.dat", "Match_\xc3\xa8.DAT", false},
+  };
+  expect_matches(cases);
 }
 
 TEST(FileNameWildcard, LeavesBracketsAndHiddenNamesToTheirRules) {
