@@ -104,11 +104,11 @@ def test_pywebview_sees_every_bridge_method_with_its_parameters():
 
 
 def test_constructor_takes_the_collaborators_in_order_and_keeps_them_private():
-    spec = inspect.getfullargspec(Api.__init__)
-    params = spec.args[1:]
+    init_args = inspect.getfullargspec(Api.__init__)
+    params = init_args.args[1:]
     assert params == ["deck_state", "anchor", "telemetry", "draft_store", "updater", "auth_mgr",
                       "matchup_store", "routebook", "twitch_link", "config"]
-    assert spec.defaults == (None,) * len(params)
+    assert init_args.defaults == (None,) * len(params)
     given = [object() for _ in params]
     bridge = Api(*given)
     assert list(vars(bridge)) == ATTRIBUTES
