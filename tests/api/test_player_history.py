@@ -4,11 +4,10 @@ opponent's newest archetype to the match on screen. The backend is a fake
 on 127.0.0.1; the clock is time.time, set by the tests."""
 import json
 import socket
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
+from local_server import QuietHandler, serve
 
 from service import api as api_module
 from service import auth
@@ -29,12 +28,7 @@ class FakeHistoryBackend:
         self.requests = []
         backend = self
 
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
+        class Handler(QuietHandler):
             def do_GET(self):
                 backend.requests.append((self.path, list(self.headers.items())))
                 answer = backend.answers.get(self.path[len(PATH):], (404, b'{"detail": "no such player"}'))
@@ -42,19 +36,9 @@ class FakeHistoryBackend:
                     answer = (200, json.dumps(answer).encode())
                 status, body, delay = (*answer, 0)[:3]
                 time.sleep(delay)
-                try:
-                    self.send_response(status)
-                    self.send_header("Content-Type", "application/json")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                except (BrokenPipeError, ConnectionResetError):
-                    pass  # the bridge stopped waiting
+                self.answer(status, body)
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
-        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.server, self.base = serve(Handler)
 
     def keys(self):
         return [path[len(PATH):] for path, _ in self.requests]

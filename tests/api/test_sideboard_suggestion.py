@@ -5,11 +5,10 @@ tables; each guarded step says what failed in one "[api] " line."""
 import json
 import os
 import sys
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
+from local_server import QuietHandler, serve
 
 from advice_fakes import Provider, SwitchingRegistry, deck_state, table, use_provider
 from service import _demo_data, _demo_fieldlens, fieldlens, paths, swapwise, win32
@@ -387,19 +386,13 @@ class IndexBackend:
         self.asked = []
         backend = self
 
-        class Handler(BaseHTTPRequestHandler):
+        class Handler(QuietHandler):
             def do_GET(self):
                 backend.asked.append(self.path)
                 body = json.dumps(indexes.get(self.path.rsplit("/", 1)[-1])).encode()
-                self.send_response(200 if body != b"null" else 404)
-                self.end_headers()
-                self.wfile.write(body)
+                self.answer(200 if body != b"null" else 404, body)
 
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.server, self.base = serve(Handler)
 
 
 @pytest.fixture
@@ -408,8 +401,7 @@ def backend(monkeypatch):
 
     def start(indexes):
         started.append(IndexBackend(indexes))
-        port = started[-1].server.server_address[1]
-        monkeypatch.setattr(fieldlens, "INDEX_URL", f"http://127.0.0.1:{port}/api/archetype-index/{{fmt}}")
+        monkeypatch.setattr(fieldlens, "INDEX_URL", started[-1].base + "/api/archetype-index/{fmt}")
         return started[-1]
 
     yield start

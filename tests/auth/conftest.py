@@ -11,9 +11,9 @@ import threading
 import time
 import webbrowser
 from dataclasses import dataclass, field
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
+from local_server import QuietHandler, serve
 
 from service import auth
 
@@ -54,12 +54,7 @@ class FakeBackend:
         self._lock = threading.Lock()
         backend = self
 
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
+        class Handler(QuietHandler):
             def _answer(self):
                 length = int(self.headers.get("Content-Length") or 0)
                 raw = self.rfile.read(length) if length else None
@@ -73,23 +68,13 @@ class FakeBackend:
                     answer = answer.answer
                 if not isinstance(answer, Reply):
                     answer = Reply(200, json.dumps(answer).encode())
-                try:
-                    self.send_response(answer.status)
-                    self.send_header("Content-Type", "application/json")
-                    self.send_header("Content-Length", str(len(answer.body)))
-                    self.end_headers()
-                    self.wfile.write(answer.body)
-                except (BrokenPipeError, ConnectionResetError):
-                    pass  # the client gave up waiting (a time-out under test)
+                self.answer(answer.status, answer.body)
 
             do_GET = _answer
             do_POST = _answer
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.thread = threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True)
-        self.thread.start()
-        self.base = f"http://127.0.0.1:{self.server.server_address[1]}{PREFIX}"
+        self.server, address = serve(Handler)
+        self.base = address + PREFIX
 
     def script(self, path, *answers):
         with self._lock:

@@ -1,7 +1,6 @@
 """The manager's threads never crash the process as it exits, whether they
 wait between polls or are in the middle of a request."""
-import subprocess
-import sys
+from process_exit import assert_exits_cleanly
 
 SCRIPT = r"""
 import socket, sys, time
@@ -27,8 +26,4 @@ time.sleep(float(sys.argv[1]))
 
 
 def test_exit_while_the_threads_run_is_clean():
-    runs = [subprocess.Popen([sys.executable, "-c", SCRIPT, str(0.01 * (i % 7))],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE) for i in range(16)]
-    for proc in runs:
-        out, err = proc.communicate(timeout=60)
-        assert proc.returncode == 0, err.decode()
+    assert_exits_cleanly(SCRIPT, runs=16)

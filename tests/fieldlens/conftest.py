@@ -2,11 +2,10 @@
 127.0.0.1, a user configuration directory of the test's own, a clock the
 test sets, and small made-up archetype indexes."""
 import json
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
+from local_server import QuietHandler, serve
 
 from service import fieldlens as _fieldlens
 from service import paths
@@ -27,35 +26,18 @@ class Backend:
         self.requests = []
         backend = self
 
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
+        class Handler(QuietHandler):
             def do_GET(self):
                 backend.requests.append((self.path, dict(self.headers)))
                 status, body, delay = backend.answers.get(self.path, (404, b'{"error": "no such format"}', 0))
                 if delay:
                     time.sleep(delay)
-                try:
-                    self.send_response(status)
-                    self.send_header("Content-Type", "application/json")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                except (BrokenPipeError, ConnectionResetError):
-                    pass  # the client gave up waiting
+                self.answer(status, body)
 
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05},
-                                       daemon=True)
-        self.thread.start()
+        self.server, self.base = serve(Handler)
 
     def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
+        return self.base + path
 
     def serve(self, fmt, value=None, status=200, body=None, delay=0):
         """Answers requests for `fmt`'s index with `value` as JSON (or `body` as is)."""

@@ -1,6 +1,5 @@
 """The watcher threads never crash the process as it exits."""
-import subprocess
-import sys
+from process_exit import assert_exits_cleanly
 
 SCRIPT = r"""
 import os, queue, sys, tempfile, time
@@ -17,10 +16,4 @@ time.sleep(float(sys.argv[1]))
 
 
 def test_exit_while_watchers_run_is_clean():
-    # The exit races with the watchers' cycles; many short runs make the
-    # unlucky timing likely.
-    runs = [subprocess.Popen([sys.executable, "-c", SCRIPT, str(0.01 * (i % 7))],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE) for i in range(24)]
-    for proc in runs:
-        out, err = proc.communicate(timeout=60)
-        assert proc.returncode == 0, err.decode()
+    assert_exits_cleanly(SCRIPT, runs=24)
