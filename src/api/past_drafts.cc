@@ -24,11 +24,7 @@ constexpr Py_ssize_t kDefaultPackSize = 14;
 
 constexpr const char* kDraftHeader[] = {"draft_token", "draft_set", "started_at", "updated_at", "status"};
 
-bool equals(py::handle a, py::handle b) {
-  int same = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_EQ);
-  if (same < 0) throw py::error_already_set();
-  return same == 1;
-}
+bool equals(py::handle a, py::handle b) { return qv::py_compare(a, b, Py_EQ); }
 
 // The size of every pack of a draft: the number of cards seen at the first
 // snapshot of a first pick that holds any.

@@ -14,6 +14,7 @@
 #include "common/backend_address.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
+#include "common/new_reference.h"
 #include "common/py_http.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
@@ -43,9 +44,7 @@ py::dict unavailable(const char* reason) {
 
 bool is_http_status(const py::error_already_set& e, long status) {
   if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
-  int same = PyObject_RichCompareBool(e.value().attr("code").ptr(), py::int_(status).ptr(), Py_EQ);
-  if (same < 0) throw py::error_already_set();
-  return same == 1;
+  return qv::py_compare(e.value().attr("code"), py::int_(status), Py_EQ);
 }
 
 // The backend's answer for `key`: {"available": True, "data": <answer>}, or
@@ -77,11 +76,8 @@ bool still_fresh(py::handle self, py::handle cached, py::handle now) {
   py::object result = cached[py::int_(1)];
   bool hit = qv::is_truthy(qv::get_or_none(result, "available"));
   py::object ttl = self.attr(hit ? "_PLAYER_HISTORY_TTL_HIT_S" : "_PLAYER_HISTORY_TTL_MISS_S");
-  py::object age = py::reinterpret_steal<py::object>(PyNumber_Subtract(now.ptr(), fetched_at.ptr()));
-  if (!age) throw py::error_already_set();
-  int fresh = PyObject_RichCompareBool(age.ptr(), ttl.ptr(), Py_LT);
-  if (fresh < 0) throw py::error_already_set();
-  return fresh == 1;
+  py::object age = qv::steal_or_throw(PyNumber_Subtract(now.ptr(), fetched_at.ptr()));
+  return qv::py_compare(age, ttl, Py_LT);
 }
 
 bool signed_in(py::handle auth_mgr) {
@@ -102,9 +98,7 @@ void hand_over_archetype(py::handle self, py::handle result) {
   if (!newest) return;
   py::object archetype = qv::get_or_none(newest, "archetype");
   if (!qv::is_truthy(archetype)) return;
-  int unknown = PyObject_RichCompareBool(archetype.ptr(), py::str("Unknown").ptr(), Py_EQ);
-  if (unknown < 0) throw py::error_already_set();
-  if (unknown) return;
+  if (qv::py_compare(archetype, py::str("Unknown"), Py_EQ)) return;
   qv::run_quietly([&] {
     py::dict keywords;
     keywords["opp_archetype"] = archetype;
@@ -145,9 +139,7 @@ py::object newest_history_entry(py::handle entries) {
   for (py::handle entry : qv::list_snapshot(entries)) {
     py::object date = qv::either(qv::get_or_none(entry, "event_date"), py::str(""));
     if (newest) {
-      int later = PyObject_RichCompareBool(date.ptr(), newest_date.ptr(), Py_GT);
-      if (later < 0) throw py::error_already_set();
-      if (!later) continue;
+      if (!qv::py_compare(date, newest_date, Py_GT)) continue;
     }
     newest = py::reinterpret_borrow<py::object>(entry);
     newest_date = date;

@@ -81,11 +81,7 @@ std::string upper_text(py::handle text) {
   return out;
 }
 
-bool greater(py::handle a, py::handle b) {
-  int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_GT);
-  if (r < 0) throw py::error_already_set();
-  return r == 1;
-}
+bool greater(py::handle a, py::handle b) { return qv::py_compare(a, b, Py_GT); }
 
 bool less(py::handle a, py::handle b) { return greater(b, a); }
 
