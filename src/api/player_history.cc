@@ -42,11 +42,6 @@ py::dict unavailable(const char* reason) {
   return result;
 }
 
-bool is_http_status(const py::error_already_set& e, long status) {
-  if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
-  return qv::py_compare(e.value().attr("code"), py::int_(status), Py_EQ);
-}
-
 // The backend's answer for `key`: {"available": True, "data": <answer>}, or
 // "no_record" for status 404 and "error" for any other failure, never raised.
 py::dict fetch_history(py::handle key, py::handle token) {
@@ -65,7 +60,7 @@ py::dict fetch_history(py::handle key, py::handle token) {
     return found;
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
-    if (is_http_status(e, 404)) return unavailable("no_record");
+    if (qv::is_http_error(e, 404)) return unavailable("no_record");
   } catch (const std::exception&) {
   }
   return unavailable("error");

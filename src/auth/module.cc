@@ -301,12 +301,6 @@ py::object sign_out(py::object self, py::handle sent_token) {
 
 py::object logout(py::object self) { return sign_out(self, py::handle()); }
 
-bool is_unauthorized(const py::error_already_set& e) {
-  py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
-  if (!PyObject_IsInstance(e.value().ptr(), http_error.ptr())) return false;
-  return py::getattr(e.value(), "code", py::none()).equal(py::int_(401));
-}
-
 py::object refresh_me(py::object self) {
   py::object token = get_or_empty(self.attr("config"), "auth_token");
   if (!truthy(token)) return signed_out();
@@ -315,7 +309,7 @@ py::object refresh_me(py::object self) {
     answer = self.attr("_http_get")("/me", token);
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
-    if (is_unauthorized(e)) return sign_out(self, token);
+    if (qv::is_http_error(e, 401)) return sign_out(self, token);
     return self.attr("signed_in_status")();
   }
   // An answer that is not an object (the JSON null) is a failed request too.

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "common/daemon_exit.h"
+#include "common/py_values.h"
 
 namespace py = pybind11;
 
@@ -33,7 +34,7 @@ py::object header_message(const HttpHeaders& headers) {
 
 }  // namespace
 
-HttpResponse send_http(const HttpRequest& request) {
+HttpResponse send_http(const HttpRequest& request, long error_from) {
   auto outcome = without_gil([&] { return http_send(request); });
   if (auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->kind == HttpFailure::Kind::timeout) {
@@ -43,13 +44,18 @@ HttpResponse send_http(const HttpRequest& request) {
     raise(url_error, url_error(py::str(failure->reason)));
   }
   auto& response = std::get<HttpResponse>(outcome);
-  if (response.status >= 400) {
+  if (response.status >= error_from) {
     py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
     py::object body = py::module_::import("io").attr("BytesIO")(py::bytes(response.body));
     raise(http_error, http_error(request.url, response.status, latin1(response.reason),
                                  header_message(response.headers), body));
   }
   return std::move(response);
+}
+
+bool is_http_error(const py::error_already_set& e, long status) {
+  if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
+  return py_compare(e.value().attr("code"), py::int_(status), Py_EQ);
 }
 
 }  // namespace qv

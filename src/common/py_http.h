@@ -3,14 +3,17 @@
 // the same as they would over urllib.request.urlopen.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
 #include "common/http_client.h"
 
 namespace qv {
 
 // Sends `request` with the GIL released for the whole exchange. Returns the
-// answer for a status below 400 (a 3xx is returned, never followed). Raises
-// (as pybind11::error_already_set):
-// - urllib.error.HTTPError for a status of 400 or more: .code is the status,
+// answer for a status below `error_from` (400 as urllib: a 3xx is then
+// returned, never followed; 300 for a caller to whom an unfollowed redirect is
+// a failure). Raises (as pybind11::error_already_set):
+// - urllib.error.HTTPError for a status of `error_from` or more: .code is the status,
 //   str(e) "HTTP Error 404: Not Found", .headers and a readable body as urllib
 //   gives them;
 // - TimeoutError("timed out") when the answer stalls (HttpFailure::timeout);
@@ -19,6 +22,9 @@ namespace qv {
 //   Connection refused>", "<urlopen error timed out>" for a connection not
 //   made in time).
 // Needs the GIL.
-HttpResponse send_http(const HttpRequest& request);
+HttpResponse send_http(const HttpRequest& request, long error_from = 400);
+
+// Whether `e` holds urllib.error.HTTPError with .code equal to `status`.
+bool is_http_error(const pybind11::error_already_set& e, long status);
 
 }  // namespace qv

@@ -145,14 +145,7 @@ py::object download_index(const std::string& format) {
   request.url = fl::index_address(g_attrs.text("INDEX_URL"), format);
   request.headers = {{"User-Agent", "quorvane"}};
   request.timeout_s = g_attrs.number("FETCH_TIMEOUT_S");
-  qv::HttpResponse response = qv::send_http(request);
-  if (response.status < 200 || response.status >= 300) {
-    py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
-    // The reason phrase as http.client reads it: ISO-8859-1.
-    py::object reason = qv::steal_or_throw(PyUnicode_DecodeLatin1(
-        response.reason.data(), static_cast<Py_ssize_t>(response.reason.size()), nullptr));
-    raise_value(http_error, http_error(request.url, response.status, reason, py::none(), py::none()));
-  }
+  qv::HttpResponse response = qv::send_http(request, 300);
   py::object index = json_module().attr("loads")(py::bytes(response.body));
   py::object archetypes = PyDict_Check(index.ptr()) ? qv::get_or_none(index, "archetypes") : py::none();
   if (!PyList_Check(archetypes.ptr())) raise_value(PyExc_ValueError, py::str(kNotAnIndex));
