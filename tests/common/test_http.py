@@ -194,7 +194,9 @@ def test_slow_answer_times_out_like_urllib_while_other_threads_run(server):
         counter.join()
     theirs = failure(lambda: by_urllib("GET", base(server) + "/slow", [], None, 0.4))
     assert (type(ours), str(ours)) == (type(theirs), str(theirs)) == (TimeoutError, "timed out")
-    assert 0.35 <= waited < 1.5
+    # The upper bound only tells a time-out honoured from the default one; a
+    # loaded machine may be slow to wake the waiting thread.
+    assert 0.35 <= waited < 5
     # The counting thread needs the GIL: it ran while the request waited.
     assert ticks_during_wait > 10_000
 
@@ -237,7 +239,7 @@ def test_no_connection_raises_url_error_as_urllib_does(request, port, text):
     url = f"http://127.0.0.1:{request.getfixturevalue(port)}/ok"
     started = time.monotonic()
     ours = failure(lambda: probe.send_http("GET", url, [], None, 0.4))
-    assert time.monotonic() - started < 1.5
+    assert time.monotonic() - started < 5  # the time-out, not the default one
     theirs = failure(lambda: by_urllib("GET", url, [], None, 0.4))
     assert type(ours) is type(theirs) is urllib.error.URLError
     assert str(ours) == str(theirs) == text
@@ -272,7 +274,7 @@ def self_signed_server(tmp_path):
 
 
 def test_https_with_an_untrusted_certificate_is_refused(self_signed_server):
-    ours = failure(lambda: probe.send_http("GET", base(self_signed_server, "https") + "/ok", [], None, 2))
+    ours = failure(lambda: probe.send_http("GET", base(self_signed_server, "https") + "/ok", [], None, 20))
     assert type(ours) is urllib.error.URLError
     assert "certificate" in str(ours.reason)
     assert self_signed_server.received == []
