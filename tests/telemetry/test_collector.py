@@ -359,3 +359,13 @@ time.sleep(60)
         finally:
             child.kill()
     assert buffered_numbers(collector()) == list(range(30))
+
+
+def test_a_restored_file_that_cannot_shrink_keeps_its_events_and_says_so(collector, intake, pending_path, capsys):
+    write_pending(pending_path, pending_file_of(range(30)))
+    os.mkdir(f"{pending_path}.tmp")              # the smaller file cannot be written
+    c = collector()
+    c._flush_once()
+    assert "[telemetry] persist failed: [Errno 21] Is a directory: " in capsys.readouterr().out
+    assert len(pending_events(pending_path)) == 30
+    assert len(intake.uploads) == 1 and c._retry_delay == 0
