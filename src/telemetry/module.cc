@@ -1,18 +1,20 @@
 // The extension module service.telemetry: the opt-in event collector
 // (`TelemetryCollector`). Events wait in a bounded deque, a flush thread
 // uploads them in signed batches with back-off, what is left at shutdown goes
-// to the pending-events file and comes back at the next start; crash reports
-// go out on short-lived threads of their own. The collector's state is made
-// of ordinary Python objects (a deque, a threading.Lock, attributes), so the
-// host, the bridge and the tests see it as they would a Python class; this
-// file moves events between them and calls the core for the signature, the
-// back-off and the crash report's cuts.
+// to the pending-events file and comes back at the next start (the file keeps
+// them until they are sent); crash reports go out on short-lived threads of
+// their own. The collector's state is made of ordinary Python objects (a
+// deque, a threading.Lock, attributes), so the host, the bridge and the tests
+// see it as they would a Python class; this file moves events between them
+// and calls the core for the signature, the back-off, the crash report's cuts
+// and what the pending-events file must still hold.
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
@@ -33,6 +35,7 @@
 #include "telemetry/collector_defaults.h"
 #include "telemetry/crash_report.h"
 #include "telemetry/event_id.h"
+#include "telemetry/pending_file.h"
 #include "telemetry/retry_backoff.h"
 #include "telemetry/signed_upload.h"
 
@@ -110,8 +113,12 @@ void init_collector(py::object self, py::object config, py::object save_config_f
   // stop() waits on these for an upload the flush thread has under way.
   self.attr("_flush_done") = threading.attr("Condition")(lock);
   self.attr("_flushing") = 0;
-  // Whether this collector took events from the pending-events file.
-  self.attr("_pending_restored") = false;
+  // Batches that flushes took out of the buffer and have not yet sent or put
+  // back: a shutdown writes them too, whatever their upload still does.
+  self.attr("_in_flight") = py::list();
+  // The events the pending-events file holds, in its order; empty while no
+  // file of this collector's is on disk.
+  self.attr("_on_disk") = py::list();
 
   if (!qv::is_truthy(qv::get_or_none(config, keys().user_anon_id))) {
     config[keys().user_anon_id] = py::str(random_uuid4());
@@ -221,39 +228,145 @@ void post_crash(py::object self, py::object event) {
   }
 }
 
+std::string path_bytes(py::handle path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+[[noreturn]] void raise_file_error(const qv::FileError& error) {
+  // The OSError subclass the interpreter raises for this errno, naming the file.
+  errno = error.number;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
+  throw py::error_already_set();
+}
+
+py::object read_json_file(py::handle path) {
+  std::string file = path_bytes(path);
+  std::string bytes;
+  qv::FileError error;
+  std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
+  if (!failure.empty()) raise_file_error(error);
+  return py::module_::import("json").attr("loads")(qv::to_text(bytes));
+}
+
+// Replaces the pending-events file at `path` with {"events": `events`} in
+// the spaced ASCII form of json.dumps. Raises the OSError of a failed write,
+// the file then being as it was.
+void write_pending_file(py::handle path, py::handle events) {
+  py::dict document;
+  document[keys().events] = events;
+  std::string text = qv::utf8(py::module_::import("json").attr("dumps")(document));
+  std::string file = path_bytes(path);
+  qv::FileError error;
+  std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
+  if (!failure.empty()) raise_file_error(error);
+}
+
+// Events by identity: the lists that hold them keep them alive meanwhile.
+void add_keys(py::handle events, std::vector<EventKey>& keys) {
+  for (py::handle event : events) keys.push_back(reinterpret_cast<EventKey>(event.ptr()));
+}
+
+// The events still in memory, buffered or in an upload under way; `_lock` held.
+std::unordered_set<EventKey> waiting_events(py::handle self) {
+  std::vector<EventKey> keys;
+  add_keys(self.attr("_buffer"), keys);
+  for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) add_keys(batch, keys);
+  return {keys.begin(), keys.end()};
+}
+
+// Shrinks the pending-events file at `path` to the events of it still in
+// memory, or removes it when none is; `_lock` held. Raises the OSError of a
+// failed write or removal, the file and `_on_disk` then being as they were.
+void settle_pending_file(py::handle self, py::handle path) {
+  py::list on_disk = self.attr("_on_disk");
+  if (on_disk.empty()) return;
+  std::vector<EventKey> disk_keys;
+  add_keys(on_disk, disk_keys);
+  PendingFileChange change = pending_file_change(disk_keys, waiting_events(self));
+  if (change.kind == PendingFileChange::Kind::keep) return;
+  py::list kept;
+  if (change.kind == PendingFileChange::Kind::rewrite) {
+    for (size_t position : change.kept) kept.append(on_disk[position]);
+    write_pending_file(path, kept);
+  } else {
+    py::module_ os = py::module_::import("os");
+    if (qv::is_truthy(os.attr("path").attr("exists")(path))) os.attr("remove")(path);
+  }
+  self.attr("_on_disk") = kept;
+}
+
+void print_persist_failure(const py::error_already_set& e) {
+  qv::print_line("[telemetry] persist failed: " + qv::exception_text(e));
+}
+
+// Takes the next batch from the front of the buffer and counts it as under
+// way until settle_batch; empty when the buffer is.
+py::list take_batch(py::handle self) {
+  long long batch_size = g_module.integer("BATCH_SIZE");
+  py::list batch;
+  qv::HeldLock lock = collector_lock(self);
+  py::object buffer = self.attr("_buffer");
+  py::object take = buffer.attr("popleft");
+  while (static_cast<long long>(py::len(batch)) < batch_size && py::len(buffer) > 0) batch.append(take());
+  if (py::len(batch) > 0) self.attr("_in_flight").attr("append")(batch);
+  return batch;
+}
+
+void forget_in_flight(py::handle self, py::handle batch) {
+  py::list in_flight = self.attr("_in_flight");
+  for (size_t i = 0; i < in_flight.size(); ++i) {
+    if (in_flight[i].ptr() == batch.ptr()) {
+      in_flight.attr("pop")(i);
+      return;
+    }
+  }
+}
+
+// Ends a batch's upload in one hold of the lock, so that a persist finds each
+// of its events under way, buffered or sent. A failed batch goes back at the
+// front, in order (a buffer that filled meanwhile drops its newest); a sent
+// one may leave the pending-events file holding events that went out.
+void settle_batch(py::handle self, py::handle batch, bool sent) {
+  qv::HeldLock lock = collector_lock(self);
+  if (!sent) {
+    py::object reversed = py::module_::import("builtins").attr("reversed")(batch);
+    self.attr("_buffer").attr("extendleft")(reversed);
+    forget_in_flight(self, batch);
+    return;
+  }
+  forget_in_flight(self, batch);
+  try {
+    settle_pending_file(self, g_module.get("PERSIST_PATH"));
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    print_persist_failure(e);
+  }
+}
+
 void flush_once(py::object self) {
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
   long long delay = qv::py_int_value(self.attr("_retry_delay"));
   double last_attempt = qv::py_float_value(self.attr("_last_flush_attempt"));
   if (retry_pending(delay, last_attempt, unix_now())) return;
 
-  long long batch_size = g_module.integer("BATCH_SIZE");
-  py::list batch;
-  {
-    qv::HeldLock lock = collector_lock(self);
-    py::object buffer = self.attr("_buffer");
-    py::object take = buffer.attr("popleft");
-    while (static_cast<long long>(py::len(batch)) < batch_size && py::len(buffer) > 0) batch.append(take());
-  }
+  py::list batch = take_batch(self);
   if (py::len(batch) == 0) return;
   self.attr("_last_flush_attempt") = unix_now();
 
+  bool sent = false;
   try {
     self.attr("_post_batch")(batch);
-    self.attr("_retry_delay") = 0;
-    return;
+    sent = true;
   } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
+    if (!e.matches(PyExc_Exception)) {
+      settle_batch(self, batch, false);
+      throw;
+    }
     qv::print_line("[telemetry] post failed: " + qv::exception_text(e));
   }
-  {
-    // Back at the front, in order; a buffer that filled meanwhile drops its newest.
-    qv::HeldLock lock = collector_lock(self);
-    py::object reversed = py::module_::import("builtins").attr("reversed")(batch);
-    self.attr("_buffer").attr("extendleft")(reversed);
-  }
+  settle_batch(self, batch, sent);
   long long current = qv::py_int_value(self.attr("_retry_delay"));
-  self.attr("_retry_delay") = next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
+  self.attr("_retry_delay") = sent ? 0 : next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
 }
 
 // Counts a flush of the flush thread for stop(), which waits for it to end,
@@ -332,41 +445,22 @@ void stop(py::object self) {
   self.attr("_save_pending")();
 }
 
-std::string path_bytes(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-}
-
-[[noreturn]] void raise_file_error(const qv::FileError& error) {
-  // The OSError subclass the interpreter raises for this errno, naming the file.
-  errno = error.number;
-  PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
-  throw py::error_already_set();
-}
-
-py::object read_json_file(py::handle path) {
-  std::string file = path_bytes(path);
-  std::string bytes;
-  qv::FileError error;
-  std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
-  if (!failure.empty()) raise_file_error(error);
-  return py::module_::import("json").attr("loads")(qv::to_text(bytes));
-}
-
 void load_pending(py::object self) {
   py::module_ os = py::module_::import("os");
   py::object path = g_module.get("PERSIST_PATH");
   if (!qv::is_truthy(os.attr("path").attr("exists")(path))) return;
   try {
     py::object document = read_json_file(path);
-    py::object events = document.attr("get")(keys().events);
-    if (!qv::is_truthy(events)) events = py::list();
+    py::list events = qv::items_or_none(document.attr("get")(keys().events));
     {
       qv::HeldLock lock = collector_lock(self);
       self.attr("_buffer").attr("extend")(events);
+      // The file stays until these events are sent or written again, so a
+      // process that dies before then loses none of them.
+      self.attr("_on_disk") = events;
     }
-    self.attr("_pending_restored") = true;
-    os.attr("remove")(path);
-    qv::print_line("[telemetry] restored " + std::to_string(py::len(events)) + " pending events");
+    if (events.empty()) os.attr("remove")(path);
+    qv::print_line("[telemetry] restored " + std::to_string(events.size()) + " pending events");
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
     qv::print_line("[telemetry] could not restore pending: " + qv::exception_text(e));
@@ -375,32 +469,26 @@ void load_pending(py::object self) {
 
 void save_pending(py::object self) {
   qv::HeldLock lock = collector_lock(self);
-  py::object buffer = self.attr("_buffer");
   py::object path = g_module.get("PERSIST_PATH");
-  size_t count = py::len(buffer);
   try {
-    if (count == 0) {
-      // Every restored event went out: a file that could not be deleted at
-      // the restore must not bring them back next run.
-      py::module_ os = py::module_::import("os");
-      if (qv::is_truthy(self.attr("_pending_restored")) && qv::is_truthy(os.attr("path").attr("exists")(path))) {
-        os.attr("remove")(path);
-      }
+    // A batch whose upload is still under way is not sent yet: it goes first,
+    // as it came from the front of the buffer.
+    py::list events;
+    for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) events.attr("extend")(batch);
+    events.attr("extend")(self.attr("_buffer"));
+    if (events.empty()) {
+      // Nothing waits: a file of ours would only bring sent events back.
+      settle_pending_file(self, path);
       return;
     }
-    py::dict document;
-    document[keys().events] = qv::list_snapshot(buffer);
-    std::string text = qv::utf8(py::module_::import("json").attr("dumps")(document));
-    std::string file = path_bytes(path);
-    qv::FileError error;
-    std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
-    if (!failure.empty()) raise_file_error(error);
+    write_pending_file(path, events);
+    self.attr("_on_disk") = events;
     // The path as Python prints it, whatever characters its name holds.
-    py::str line("[telemetry] persisted " + std::to_string(count) + " pending events to ");
+    py::str line("[telemetry] persisted " + std::to_string(events.size()) + " pending events to ");
     qv::print_line(line + py::str(path));
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
-    qv::print_line("[telemetry] persist failed: " + qv::exception_text(e));
+    print_persist_failure(e);
   }
 }
 

@@ -7,6 +7,8 @@ import time
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from local_server import drip_answer
+
 # The key the real intake checks signatures with, written out here so that a
 # wrong module constant fails the tests.
 INTAKE_KEY = ("0A8F0B6A9A1F0307D6B6A7D9F8E06999A7F4C4E1A8E95951F4D8D7A5A2D28596"
@@ -17,6 +19,7 @@ INTAKE_KEY = ("0A8F0B6A9A1F0307D6B6A7D9F8E06999A7F4C4E1A8E95951F4D8D7A5A2D28596"
 class Answer:
     status: int = 200
     delay: float = 0.0
+    drip_lines: int = 0          # header lines sent one per `delay` seconds
 
 
 @dataclass
@@ -73,6 +76,9 @@ def handler_for(intake):
             with intake.arrived:
                 intake.uploads.append(upload)
                 intake.arrived.notify_all()
+            if answer.drip_lines:
+                drip_answer(self, answer.status, answer.drip_lines, answer.delay)
+                return
             time.sleep(answer.delay)
             self.send_response(answer.status)
             if 300 <= answer.status < 400:

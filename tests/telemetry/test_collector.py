@@ -3,6 +3,7 @@ the pending-events file."""
 import json
 import os
 import re
+import subprocess
 import sys
 import threading
 
@@ -235,7 +236,7 @@ def test_a_large_pending_file_keeps_its_last_events(collector, pending_path, cap
     c = collector(opted_in=False)      # the restore does not look at the opt-in
     assert buffered_numbers(c) == list(range(200, 1200))
     assert capsys.readouterr().out == "[telemetry] restored 1200 pending events\n"
-    assert not pending_path.exists()
+    assert len(pending_events(pending_path)) == 1200    # kept until its events are sent
 
 
 def test_events_left_at_stop_come_back_at_the_next_start(collector, intake, pending_path, capsys):
@@ -253,7 +254,7 @@ def test_events_left_at_stop_come_back_at_the_next_start(collector, intake, pend
 
     second = collector()
     assert buffered_numbers(second) == list(range(30))
-    assert not pending_path.exists()
+    assert pending_events(pending_path) == list(first._buffer)   # kept until its events are sent
 
 
 def test_the_pending_file_escapes_characters_outside_ascii(collector, pending_path):
@@ -316,3 +317,55 @@ def test_a_pending_file_under_an_undecodable_name_is_written(collector, tmp_path
     assert os.path.exists(path)
     assert "persist failed" not in capsys.readouterr().out
     assert buffered_numbers(collector()) == [0]
+
+
+def pending_file_of(numbers):
+    return {"events": [{"event_id": f"id-{n}", "data": {"n": n}} for n in numbers]}
+
+
+@pytest.mark.parametrize("restored, answers, on_disk", [
+    (30, [], list(range(30))),                   # nothing sent yet
+    (30, [500], list(range(30))),                # a failed upload changes nothing on disk
+    (30, [200], list(range(25, 30))),            # what was sent leaves the file
+    (30, [200, 200], None),                      # all sent: the file goes
+    (1200, [200], list(range(225, 1200))),       # so does what the buffer's cap dropped
+])
+def test_the_restored_file_keeps_every_event_not_yet_sent(collector, intake, pending_path, capsys,
+                                                          restored, answers, on_disk):
+    write_pending(pending_path, pending_file_of(range(restored)))
+    intake.answer(*answers)
+    c = collector()
+    for _ in answers:
+        c._flush_once()
+    if on_disk is None:
+        assert not pending_path.exists()
+    else:
+        assert [e["data"]["n"] for e in pending_events(pending_path)] == on_disk
+    assert "persist" not in capsys.readouterr().out
+
+
+def test_restored_events_outlive_a_process_killed_before_it_stops(collector, pending_path):
+    write_pending(pending_path, pending_file_of(range(30)))
+    script = f"""
+import time
+from service import telemetry
+telemetry.PERSIST_PATH = {str(pending_path)!r}
+telemetry.TelemetryCollector({{"user_anon_id": "anon-1"}}, lambda cfg: None)
+time.sleep(60)
+"""
+    with subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True) as child:
+        try:
+            assert child.stdout.readline() == "[telemetry] restored 30 pending events\n"
+        finally:
+            child.kill()
+    assert buffered_numbers(collector()) == list(range(30))
+
+
+def test_a_restored_file_that_cannot_shrink_keeps_its_events_and_says_so(collector, intake, pending_path, capsys):
+    write_pending(pending_path, pending_file_of(range(30)))
+    os.mkdir(f"{pending_path}.tmp")              # the smaller file cannot be written
+    c = collector()
+    c._flush_once()
+    assert "[telemetry] persist failed: [Errno 21] Is a directory: " in capsys.readouterr().out
+    assert len(pending_events(pending_path)) == 30
+    assert len(intake.uploads) == 1 and c._retry_delay == 0

@@ -20,6 +20,10 @@ def uploaded_numbers(upload):
     return [e["data"]["n"] for e in upload.events]
 
 
+def pending_numbers(path):
+    return [e["data"]["n"] for e in json.loads(path.read_text())["events"]]
+
+
 def test_a_batch_is_posted_signed_with_its_headers_in_order(collector, intake):
     c = collector()
     c.record("deck_used", "mkm", {"name": "Æther Vial", "count": 4})
@@ -309,3 +313,32 @@ print("exiting", flush=True)
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
     assert run.stdout.endswith("exiting\n")
+
+
+@pytest.mark.parametrize("late_status, newer, on_disk_after", [
+    (500, 3, list(range(28))),           # the batch comes back: it is on disk already
+    (200, 3, list(range(25, 28))),       # the batch went out: the file lets it go
+    (200, 0, None),                      # and goes when nothing else is left in it
+])
+def test_stop_writes_the_batch_a_dripping_server_keeps_under_way(collector, intake, pending_path, monkeypatch,
+                                                                 late_status, newer, on_disk_after):
+    # Each header line comes within the time-out, the answer as a whole long
+    # after stop() has given up waiting for it.
+    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 1)
+    intake.answer(Answer(late_status, delay=0.3, drip_lines=8))
+    c = collector()
+    record_events(c, 25)
+    thread = started_flush_thread(c)
+    intake.wait_for(1)                           # the flush thread holds the batch
+    record_events(c, newer, start=25)
+    c.set_enabled(False)                         # stop() itself sends nothing
+    c.stop()
+    assert pending_numbers(pending_path) == list(range(25 + newer))
+    thread.join(10)
+    assert not thread.is_alive()
+    assert len(intake.uploads) == 1
+    if on_disk_after is None:
+        assert not pending_path.exists()
+    else:
+        assert pending_numbers(pending_path) == on_disk_after
+    assert buffered_numbers(c) == (on_disk_after or [])
