@@ -187,7 +187,8 @@ py::object http_call(py::object, py::object req) {
   request.timeout_s = g_attrs.number("HTTP_TIMEOUT_S");
   request.max_answer_bytes = g_attrs.integer(qv::kMaxAnswerBytesName);
 
-  qv::HttpResponse response = qv::send_http(request);
+  // A redirect is not followed, so its body is no answer of the backend's.
+  qv::HttpResponse response = qv::send_http(request, 300);
 
   py::object answer;
   try {
