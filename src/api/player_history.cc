@@ -51,12 +51,13 @@ py::dict fetch_history(py::handle key, py::handle token) {
     request.url = qv::utf8(module_attr("BACKEND_BASE")) + kHistoryPath + qv::utf8(key);
     request.headers = {{"Accept", "application/json"}, {"Authorization", "Bearer " + qv::utf8(token)}};
     request.timeout_s = qv::py_float_value(module_attr("HTTP_TIMEOUT_S"));
+    request.max_answer_bytes = qv::py_int_value(module_attr(qv::kMaxAnswerBytesName));
     qv::HttpResponse response = qv::send_http(request);
     // A redirect is never followed, so the token goes to the backend alone: no history came back.
     if (response.status >= 300) return unavailable("error");
     py::dict found;
     found["available"] = true;
-    found["data"] = py::module_::import("json").attr("loads")(qv::to_text(response.body));
+    found["data"] = qv::parse_json_answer(qv::to_text(response.body));
     return found;
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
@@ -152,6 +153,7 @@ void add_player_history_methods(py::dict& ns) {
 void add_player_history_constants(py::module_& m) {
   m.attr("BACKEND_BASE") = qv::kBackendBase;
   m.attr("HTTP_TIMEOUT_S") = 10;
+  m.attr(qv::kMaxAnswerBytesName) = qv::kMaxAnswerBytes;
 }
 
 }  // namespace qv::api

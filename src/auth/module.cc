@@ -185,13 +185,15 @@ py::object http_call(py::object, py::object req) {
   py::object data = req.attr("data");
   if (!data.is_none()) request.body = std::string(py::bytes(data));
   request.timeout_s = g_attrs.number("HTTP_TIMEOUT_S");
+  request.max_answer_bytes = g_attrs.integer(qv::kMaxAnswerBytesName);
 
-  qv::HttpResponse response = qv::send_http(request);
+  // A redirect is not followed, so its body is no answer of the backend's.
+  qv::HttpResponse response = qv::send_http(request, 300);
 
   py::object answer;
   try {
     py::object text = py::bytes(response.body).attr("decode")("utf-8");
-    answer = py::module_::import("json").attr("loads")(text);
+    answer = qv::parse_json_answer(text);
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
     std::string message = "non-JSON response: " + error_text(e).cast<std::string>();
@@ -678,6 +680,7 @@ PYBIND11_MODULE(auth, m) {
   m.attr("DEFAULT_POLL_INTERVAL_S") = kDefaultPollIntervalS;
   m.attr("DEFAULT_FLOW_TIMEOUT_S") = kDefaultFlowTimeoutS;
   m.attr("HTTP_TIMEOUT_S") = static_cast<long long>(kHttpTimeoutS);
+  m.attr(qv::kMaxAnswerBytesName) = qv::kMaxAnswerBytes;
   m.attr("ME_REFRESH_INTERVAL_S") = kMeRefreshIntervalS;
   m.attr("_ME_FIRST_WAIT_S") = static_cast<long long>(kMeFirstWaitS);
   m.attr("_FLOW_JOIN_TIMEOUT_S") = static_cast<long long>(kFlowJoinTimeoutS);

@@ -48,6 +48,8 @@ struct Exchange {
   bool connected = false;
   Clock::time_point last_activity = Clock::now();
   curl_off_t sent = 0;
+  long long max_body = kMaxAnswerBytes;
+  bool body_too_large = false;
 };
 
 // Each status line starts the headers afresh, so an interim answer
@@ -90,7 +92,12 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   exchange.last_activity = Clock::now();
-  exchange.response.body.append(data, size * count);
+  std::string& body = exchange.response.body;
+  if (static_cast<long long>(size * count) > exchange.max_body - static_cast<long long>(body.size())) {
+    exchange.body_too_large = true;
+    return 0;  // short: curl ends the transfer here
+  }
+  body.append(data, size * count);
   return size * count;
 }
 
@@ -124,6 +131,10 @@ struct ListDeleter {
 
 HttpFailure transport(std::string reason) {
   return {HttpFailure::Kind::transport, std::move(reason)};
+}
+
+HttpFailure too_large(long long max_body) {
+  return transport("answer larger than " + std::to_string(max_body) + " bytes");
 }
 
 // The failure as Python's socket layer words it where that is plain (a
@@ -183,6 +194,7 @@ std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) tr
   }
 
   Exchange exchange;
+  exchange.max_body = request.max_answer_bytes;
   char detail[CURL_ERROR_SIZE] = {};
   const long timeout_ms = std::max(1L, std::lround(request.timeout_s * 1000));
 
@@ -205,6 +217,8 @@ std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) tr
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &exchange);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  // An answer that announces a longer body fails before any of it is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::max(0LL, request.max_answer_bytes)));
 
   const bool post = request.method == "POST";
   if (post || request.body) {
@@ -254,6 +268,7 @@ std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) tr
     if (message->msg == CURLMSG_DONE) result = message->data.result;
   }
   curl_multi_remove_handle(multi.get(), e);
+  if (exchange.body_too_large || result == CURLE_FILESIZE_EXCEEDED) return too_large(request.max_answer_bytes);
   if (result != CURLE_OK) return failure_of(e, result, detail);
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &exchange.response.status);
   return std::move(exchange.response);

@@ -14,6 +14,11 @@ namespace qv {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The most of an answer's body that is read: far above any real answer (an
+// archetype index of 300 archetypes is about 1 MB), low enough that a hostile
+// or broken server cannot make the process hold gigabytes.
+inline constexpr long long kMaxAnswerBytes = 32LL << 20;
+
 struct HttpRequest {
   std::string method;              // "GET" or "POST"
   std::string url;
@@ -28,6 +33,9 @@ struct HttpRequest {
   // the answer: the time-out strikes when nothing moves for this long, as a
   // socket time-out does, so a slow but steady answer is read whole.
   double timeout_s = 10;
+  // A body longer than this fails the request (see HttpFailure); reading
+  // stops there, so no more than this is ever held.
+  long long max_answer_bytes = kMaxAnswerBytes;
 };
 
 struct HttpResponse {
@@ -43,7 +51,9 @@ struct HttpResponse {
 // refused connection ("[Errno 111] Connection refused", as Python words it),
 // a connection not made within `timeout_s` ("timed out", which urllib too
 // reports as a failure to connect), TLS, or a header name or value holding a
-// line break (refused before anything is sent). `reason` is readable text.
+// line break (refused before anything is sent), or a body longer than
+// `max_answer_bytes` ("answer larger than N bytes", whatever the status).
+// `reason` is readable text.
 struct HttpFailure {
   enum class Kind { timeout, transport };
   Kind kind = Kind::transport;

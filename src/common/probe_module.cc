@@ -88,14 +88,16 @@ PYBIND11_MODULE(_qv_probe, m) {
   });
 
   m.def("send_http", [](std::string method, std::string url, qv::HttpHeaders headers,
-                        std::optional<py::bytes> body, double timeout_s) {
+                        std::optional<py::bytes> body, double timeout_s, long long max_answer_bytes) {
     qv::HttpRequest request{std::move(method), std::move(url), std::move(headers), std::nullopt,
-                            timeout_s};
+                            timeout_s, max_answer_bytes};
     if (body) request.body = std::string(*body);
     qv::HttpResponse response = qv::send_http(request);
     return py::make_tuple(response.status, response.reason, response.headers,
                           py::bytes(response.body));
-  }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"));
+  }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"),
+     py::arg("max_answer_bytes") = qv::kMaxAnswerBytes);
+  m.def("parse_json_answer", [](py::object document) { return qv::parse_json_answer(document); });
   g_attrs.bind(m);
   m.attr("PROBE_CONSTANT") = 1;
   m.def("constant", [] { return g_attrs.get("PROBE_CONSTANT"); });

@@ -145,8 +145,9 @@ py::object download_index(const std::string& format) {
   request.url = fl::index_address(g_attrs.text("INDEX_URL"), format);
   request.headers = {{"User-Agent", "quorvane"}};
   request.timeout_s = g_attrs.number("FETCH_TIMEOUT_S");
+  request.max_answer_bytes = g_attrs.integer(qv::kMaxAnswerBytesName);
   qv::HttpResponse response = qv::send_http(request, 300);
-  py::object index = json_module().attr("loads")(py::bytes(response.body));
+  py::object index = qv::parse_json_answer(py::bytes(response.body));
   py::object archetypes = PyDict_Check(index.ptr()) ? qv::get_or_none(index, "archetypes") : py::none();
   if (!PyList_Check(archetypes.ptr())) raise_value(PyExc_ValueError, py::str(kNotAnIndex));
   return index;
@@ -410,6 +411,7 @@ PYBIND11_MODULE(fieldlens, m) {
   m.attr("INDEX_URL") = std::string(qv::kBackendBase) + "/api/archetype-index/{fmt}";
   m.attr("CACHE_TTL_S") = fl::kCacheTtlS;
   m.attr("FETCH_TIMEOUT_S") = fl::kFetchTimeoutS;
+  m.attr(qv::kMaxAnswerBytesName) = qv::kMaxAnswerBytes;
   py::list formats;
   for (const char* name : fl::kKnownFormats) formats.append(name);
   m.attr("KNOWN_FORMATS") = py::tuple(formats);

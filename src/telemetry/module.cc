@@ -205,6 +205,7 @@ void post_batch(py::object /*self*/, py::object batch) {
   qv::HttpRequest request =
       signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
                             static_cast<long long>(unix_now()), qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
+  request.max_answer_bytes = g_module.integer(qv::kMaxAnswerBytesName);
   qv::HttpResponse response;
   try {
     response = qv::send_http(request);
@@ -504,6 +505,7 @@ PYBIND11_MODULE(telemetry, m) {
   m.attr("BATCH_SIZE") = kBatchSize;
   m.attr("MAX_BUFFER") = kMaxBuffer;
   m.attr("HTTP_TIMEOUT_S") = kHttpTimeoutS;
+  m.attr(qv::kMaxAnswerBytesName) = qv::kMaxAnswerBytes;
   m.attr("MAX_RETRY_DELAY_S") = kMaxRetryDelayS;
   py::object config_dir = qv::import_sibling(m, "paths").attr("_user_config_dir")();
   py::object join = py::module_::import("os").attr("path").attr("join");

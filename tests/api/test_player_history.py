@@ -323,3 +323,18 @@ def test_the_match_list_shows_the_archetype_found(backend, clock):
     bridge = Api(auth_mgr=SignIn(), routebook=book)
     bridge.get_player_history("Jane Doe!")
     assert bridge.get_match_list()["matches"][0]["opponent_archetype"] == "Tron"
+
+
+@pytest.mark.parametrize("body", [
+    b'{"entries": [{"event_date": "2026-03-01", "archetype": "Burn", "score": NaN}]}',
+    b'{"entries": [], "win_rate": Infinity}',
+    b'{"entries": [], "win_rate": -Infinity}',
+    b'{"entries": [], "win_rate": 1e400}',
+    pytest.param(b'{"entries": [], "pad": "' + b"x" * 5000 + b'"}', id="past the bound"),
+])
+def test_an_answer_a_page_cannot_read_or_past_the_bound_is_an_error(bridge, backend, clock, monkeypatch, body):
+    monkeypatch.setattr(api_module, "_MAX_ANSWER_BYTES", 4096)
+    backend.answers["bo"] = (200, body)
+    assert bridge.get_player_history("Bo") == {"available": False, "reason": "error"}
+    assert bridge._player_history_cache["bo"] == (T0, {"available": False, "reason": "error"})
+    assert bridge.deck_state.attached == []

@@ -184,3 +184,19 @@ def init_answer(**extra):
               "verification_uri": "https://example.test/activate", "interval": 1, "expires_in": 60}
     answer.update(extra)
     return answer
+
+
+def poll_through(harness, backend, *answers):
+    """A flow whose polls get a first pending answer, then `answers` in turn a
+    twentieth of a second apart; returns its harness once the last answer, a
+    `Held` one, has arrived."""
+    backend.script("/device/init", init_answer())
+    first, last = Held({"status": "pending"}), answers[-1]
+    backend.script("/device/status", first, *answers)
+    h = harness()
+    h.manager.start_device_flow("Desk", False)
+    wait_until(first.arrived.is_set)
+    h.manager._flow_interval = 0.05  # the later cycles copy it afresh; keeps the test short
+    first.release.set()
+    wait_until(last.arrived.is_set)
+    return h

@@ -7,7 +7,7 @@ import webbrowser
 
 import pytest
 
-from conftest import Held, Reply, failing_save, init_answer, join_poller, wait_until
+from conftest import Held, Reply, failing_save, init_answer, join_poller, poll_through, wait_until
 from service import auth
 
 
@@ -151,17 +151,10 @@ def test_a_pending_answer_s_interval_sets_the_later_waits(harness, backend):
 
 
 def test_other_intervals_and_failed_polls_leave_the_flow_alone(harness, backend):
-    backend.script("/device/init", init_answer())
-    first, last = Held({"status": "pending"}), Held({"status": "approved", "token": "t"})
-    backend.script("/device/status", first, {"interval": 0.5}, {"status": "slow_down", "interval": "9"},
-                   {"status": "pending", "interval": None}, Reply(500, b"oops"), Reply(200, b"<html>"),
-                   Reply(401, b"{}"), {"status": "pending", "interval": True}, last)
-    h = harness()
-    h.manager.start_device_flow("Desk", False)
-    wait_until(first.arrived.is_set)
-    h.manager._flow_interval = 0.05  # the later cycles copy it afresh; keeps the test short
-    first.release.set()
-    wait_until(last.arrived.is_set)
+    last = Held({"status": "approved", "token": "t"})
+    h = poll_through(harness, backend, {"interval": 0.5}, {"status": "slow_down", "interval": "9"},
+                     {"status": "pending", "interval": None}, Reply(500, b"oops"), Reply(200, b"<html>"),
+                     Reply(401, b"{}"), {"status": "pending", "interval": True}, last)
     assert h.manager._flow_interval == 1  # only the integer-valued True counted, as a number of 1
     assert h.manager.device_flow_status()["state"] == "pending"
     assert h.names() == ["auth-flow-update"]  # failed polls are silent

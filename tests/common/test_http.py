@@ -2,6 +2,7 @@
 answers and failures as urllib.request.urlopen reports them."""
 import http.client
 import http.server
+import json
 import socket
 import ssl
 import subprocess
@@ -13,6 +14,8 @@ import urllib.request
 import pytest
 
 import _qv_probe as probe
+from local_server import QuietHandler
+from local_server import serve as serve_backend
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -278,3 +281,77 @@ def test_https_with_an_untrusted_certificate_is_refused(self_signed_server):
     assert type(ours) is urllib.error.URLError
     assert "certificate" in str(ours.reason)
     assert self_signed_server.received == []
+
+
+class Oversized(QuietHandler):
+    """Answers whose bodies run past the bound the tests give: one streamed
+    without a length until the client hangs up (capped, so that a client that
+    reads on ends the test rather than hangs it), and one whose length is
+    announced and never sent."""
+
+    def do_GET(self):
+        self.send_response(200)
+        if self.path == "/stream":
+            self.send_header("Connection", "close")
+            self.end_headers()
+            piece = b"x" * 65536
+            try:
+                for _ in range(1024):  # 64 MB at most
+                    self.wfile.write(piece)
+            except OSError:
+                pass  # the client hung up: the test's point
+        else:
+            self.send_header("Content-Length", str(10**12))
+            self.end_headers()
+            self.server.release.wait(10)
+        self.close_connection = True
+
+
+@pytest.fixture
+def oversized():
+    server, address = serve_backend(Oversized)
+    server.release = threading.Event()
+    yield address
+    server.release.set()
+    server.shutdown()
+    server.server_close()
+
+
+@pytest.mark.parametrize("path", ["/stream", "/announced"])
+def test_a_body_past_the_bound_fails_while_it_is_read(oversized, path):
+    started = time.monotonic()
+    ours = failure(lambda: probe.send_http("GET", oversized + path, [], None, 5, max_answer_bytes=100_000))
+    assert type(ours) is urllib.error.URLError
+    assert str(ours) == "<urlopen error answer larger than 100000 bytes>"
+    assert time.monotonic() - started < 4  # neither read to its end nor waited out
+
+
+def test_the_bound_is_the_most_a_body_may_hold(server):
+    # "/ok" answers with the 18 bytes of b'{"archetypes": []}'.
+    assert probe.send_http("GET", base(server) + "/ok", [], None, 2, max_answer_bytes=18)[3] == b'{"archetypes": []}'
+    ours = failure(lambda: probe.send_http("GET", base(server) + "/ok", [], None, 2, max_answer_bytes=17))
+    assert str(ours) == "<urlopen error answer larger than 17 bytes>"
+
+
+@pytest.mark.parametrize("document, refused", [
+    ('{"w": NaN}', "NaN"),
+    ('[1, Infinity]', "Infinity"),
+    ('{"a": {"b": [-Infinity]}}', "-Infinity"),
+    ('{"w": 1e400}', "1e400"),
+    ('[-2.5E+309]', "-2.5E+309"),
+    (b'{"w": NaN}', "NaN"),
+])
+def test_answers_holding_a_number_json_has_not_are_malformed(document, refused):
+    with pytest.raises(ValueError) as caught:
+        probe.parse_json_answer(document)
+    assert str(caught.value) == f"not a finite number: {refused}"
+
+
+@pytest.mark.parametrize("document", [
+    '{"w": 0.25, "c": 4, "big": 123456789012345678901234567890, "tiny": 1e-400, "text": "NaN"}',
+    '[1.7976931348623157e308, -0.0, 5E-324]',
+    '{"é": "Infinity"}'.encode("utf-8"),
+    '{"é": 1.5}'.encode("utf-16"),  # bytes: json finds their encoding
+])
+def test_answers_with_finite_numbers_parse_as_json_loads_parses_them(document):
+    assert repr(probe.parse_json_answer(document)) == repr(json.loads(document))  # repr: -0.0 and 4 stay as they are

@@ -302,3 +302,42 @@ def test_redirect_is_not_followed_and_counts_as_a_failed_download(fl, backend, c
     assert fl.fetch_format_index("Modern") is None
     assert backend.paths() == ["/api/archetype-index/Modern"]
     assert capsys.readouterr().out == "[fieldlens] index fetch failed for Modern: HTTP Error 302: Found\n"
+
+
+ANSWER_BOUND = 4096
+
+
+def index_text_of_size(size):
+    """An index's JSON of exactly `size` bytes."""
+    text = json.dumps({"archetypes": [], "pad": ""})
+    return json.dumps({"archetypes": [], "pad": "x" * (size - len(text))}).encode("ascii")
+
+
+@pytest.mark.parametrize("body, message", [
+    (b'{"archetypes": [{"name": "Burn", "signature": [{"n": "goblin guide", "w": NaN}]}]}',
+     "not a finite number: NaN"),
+    (b'{"archetypes": [], "updated": Infinity}', "not a finite number: Infinity"),
+    (b'{"archetypes": [{"main": [{"n": "mountain", "c": -Infinity}]}]}', "not a finite number: -Infinity"),
+    (b'{"archetypes": [{"side": [{"n": "duress", "p": 1e999}]}]}', "not a finite number: 1e999"),
+    pytest.param(index_text_of_size(ANSWER_BOUND + 1), f"<urlopen error answer larger than {ANSWER_BOUND} bytes>",
+                 id="past the bound"),
+])
+def test_malformed_or_oversized_answer_keeps_the_outdated_copy(fl, backend, config_dir, clock, capsys,
+                                                               monkeypatch, body, message):
+    monkeypatch.setattr(fl, "_MAX_ANSWER_BYTES", ANSWER_BOUND)
+    outdated = burn_index("Outdated")
+    path = write_cache(config_dir, "modern", clock.now - 2 * DAY, outdated)
+    before = path.read_bytes()
+    backend.serve("Modern", body=body)
+    assert fl.fetch_format_index("Modern") == outdated
+    assert capsys.readouterr().out == f"[fieldlens] index fetch failed for Modern: {message}\n"
+    assert path.read_bytes() == before
+
+
+def test_answer_as_long_as_the_bound_is_an_index(fl, backend, config_dir, clock, monkeypatch):
+    assert fl._MAX_ANSWER_BYTES >= 16 * 2**20  # far above a real index of about 1 MB
+    monkeypatch.setattr(fl, "_MAX_ANSWER_BYTES", ANSWER_BOUND)
+    body = index_text_of_size(ANSWER_BOUND)
+    backend.serve("Modern", body=body)
+    assert fl.fetch_format_index("Modern") == json.loads(body)
+    assert json.loads(cache_text(config_dir))["index"] == json.loads(body)

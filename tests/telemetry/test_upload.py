@@ -102,6 +102,15 @@ def test_every_status_from_300_up_fails_the_upload(collector, intake, capsys, st
     assert c._retry_delay == 60
 
 
+def test_an_answer_past_the_bound_fails_the_upload(collector, intake, capsys, monkeypatch):
+    monkeypatch.setattr(telemetry, "_MAX_ANSWER_BYTES", 1)  # the intake answers with b"{}"
+    c = collector()
+    record_events(c, 3)
+    c._flush_once()
+    assert capsys.readouterr().out == "[telemetry] post failed: <urlopen error answer larger than 1 bytes>\n"
+    assert buffered_numbers(c) == [0, 1, 2]
+
+
 def test_no_answer_in_time_fails_and_the_batch_goes_back(collector, intake, capsys, monkeypatch):
     monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 0.3)
     intake.answer(Answer(200, delay=1.5))
