@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -456,12 +457,15 @@ py::list load_games(py::object self) {
     qv::without_gil([&] { recovery.unreadable(file_path); });
     return games;
   }
-  py::object records = doc;
-  if (PyDict_Check(doc.ptr())) records = qv::dict_lookup(doc, keys().games);
-  if (!records || !PyList_Check(records.ptr())) return games;
-  for (py::handle record : records) {
-    if (PyDict_Check(record.ptr())) games.append(record);
-  }
+  auto shape = [](py::handle value) {
+    if (PyDict_Check(value.ptr())) return JsonShape::kObject;
+    return PyList_Check(value.ptr()) ? JsonShape::kArray : JsonShape::kOther;
+  };
+  auto games_member = [](const py::object& object) -> std::optional<py::object> {
+    py::object member = qv::dict_lookup(object, keys().games);
+    return member ? std::optional<py::object>(std::move(member)) : std::nullopt;
+  };
+  for_each_record(doc, shape, games_member, [&](py::handle record) { games.append(record); });
   return games;
 }
 

@@ -11,6 +11,22 @@ void DraftReplay::pack_seen(std::optional<DraftToken> token, std::int64_t pos) {
   last_pack_picks_ = picks_of(*token).size();
 }
 
+void DraftReplay::pick_seen(PickLine& line) {
+  if (line.has_history()) {
+    std::vector<CardId> history = line.history_cards();
+    // A history naming no card files nothing, so its token is not asked for.
+    if (!history.empty()) history_seen(line.token(), std::move(history));
+    return;
+  }
+  const DraftToken token = line.token();
+  std::vector<CardId> picks;
+  for (std::size_t i = 0, n = line.selections(); i < n; ++i) {
+    if (line.is_reservation(i)) continue;
+    if (std::optional<CardId> card = line.card(i)) picks.push_back(*card);
+  }
+  picks_seen(token, picks);
+}
+
 void DraftReplay::history_seen(DraftToken token, std::vector<CardId> history) {
   if (!history.empty()) picks_by_token_[token] = std::move(history);
 }

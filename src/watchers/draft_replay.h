@@ -21,17 +21,43 @@ namespace qv::watchers {
 using DraftToken = std::size_t;
 using CardId = std::size_t;
 
+// A pick line of the text log, read for the replay. DraftReplay::pick_seen
+// asks only for what its rules need, in the order it documents, so that a
+// caller reading Python objects makes the reads it always made.
+class PickLine {
+ public:
+  virtual ~PickLine() = default;
+
+  // Whether the line carries the game client's full pick history.
+  virtual bool has_history() = 0;
+  // The cards the history's selections name, in order, reserved ones too.
+  virtual std::vector<CardId> history_cards() = 0;
+  // The line's draft token.
+  virtual DraftToken token() = 0;
+  // The line's own selections: how many, whether one is a reservation, and
+  // the card it names (nullopt: none).
+  virtual std::size_t selections() = 0;
+  virtual bool is_reservation(std::size_t selection) = 0;
+  virtual std::optional<CardId> card(std::size_t selection) = 0;
+};
+
 class DraftReplay {
  public:
   // A pack line at `pos`; `token`: its draft token when it has a truthy one.
   void pack_seen(std::optional<DraftToken> token, std::int64_t pos);
 
+  // A pick line of a draft token. With a history, history_seen; its token
+  // is asked for only when the history names a card. Without one, the token
+  // is asked for first, then each selection that is no reservation adds its
+  // card, if it names one, to the token's picks (picks_seen).
+  void pick_seen(PickLine& line);
+
   // A pick line carrying the game client's full pick history: when the
   // history names any card, it replaces the picks pieced together so far.
   void history_seen(DraftToken token, std::vector<CardId> history);
 
-  // A pick line without a history: its selections (reservations left out by
-  // the caller) are added to the token's picks.
+  // A pick line without a history: its selections, reservations left out,
+  // are added to the token's picks.
   void picks_seen(DraftToken token, const std::vector<CardId>& selections);
 
   void done_seen(std::int64_t pos) { last_done_pos_ = pos; }

@@ -24,6 +24,7 @@
 #include "common/new_reference.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
 #include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "watchers/file_name_wildcard.h"
@@ -32,9 +33,12 @@
 #include "watchers/last_usable_line.h"
 #include "watchers/line_breaks.h"
 #include "watchers/line_sieve.h"
+#include "watchers/match_end.h"
+#include "watchers/match_roster.h"
 #include "watchers/log_listing.h"
 #include "watchers/pattern_texts.h"
-#include "watchers/replay_verdict.h"
+#include "watchers/replay_emission.h"
+#include "watchers/replay_window.h"
 #include "watchers/tail_keeping.h"
 #include "watchers/text_log_tail.h"
 
@@ -157,9 +161,9 @@ Listing list_logs(py::handle dir) {
 }
 
 TailLimits read_tail_limits() {
-  auto seconds = [](const char* name) { return g_attrs.number(name); };
-  return {seconds("DISCOVERY_WINDOW_S"), seconds("TAIL_SAFETY_MAX_AGE_S"), seconds("END_RETIRE_QUIET_S"),
-          seconds("END_RESUME_MIN_BYTES")};
+  TailLimits limits;
+  for (const TailLimitName& setting : kTailLimitNames) limits.*setting.limit = g_attrs.number(setting.name);
+  return limits;
 }
 
 py::dict match_event(const char* kind, const py::object& path) {
@@ -169,10 +173,28 @@ py::dict match_event(const char* kind, const py::object& path) {
   return event;
 }
 
+// The core's answer when the lower-cased result and the verbs are plain
+// ASCII texts in a list or tuple; nullopt for anything else, whose answer
+// (or error) Python's `in` gives.
+std::optional<bool> plain_terminal_check(const py::object& text, const py::object& verbs) {
+  const std::optional<std::string_view> lowered = PyUnicode_CheckExact(text.ptr()) ? qv::ascii_view(text) : std::nullopt;
+  if (!lowered || !(PyList_CheckExact(verbs.ptr()) || PyTuple_CheckExact(verbs.ptr()))) return std::nullopt;
+  // No Python code runs while the items are read, so the list cannot change.
+  std::vector<std::string_view> plain;
+  for (Py_ssize_t i = 0, n = PySequence_Fast_GET_SIZE(verbs.ptr()); i < n; ++i) {
+    std::optional<std::string_view> verb = qv::ascii_view(PySequence_Fast_GET_ITEM(verbs.ptr(), i));
+    if (!verb) return std::nullopt;
+    plain.push_back(*verb);
+  }
+  return names_terminal_verb(*lowered, plain);
+}
+
 bool result_is_terminal(py::handle event) {
   py::object result = event.attr("get")("result");
   py::object text = (qv::is_truthy(result) ? result : py::str("")).attr("lower")();
-  for (py::handle verb : g_attrs.get("_TERMINAL_END_VERBS")) {
+  py::object verbs = g_attrs.get("_TERMINAL_END_VERBS");
+  if (std::optional<bool> terminal = plain_terminal_check(text, verbs)) return *terminal;
+  for (py::handle verb : verbs) {
     const int found = PySequence_Contains(text.ptr(), verb.ptr());
     if (found < 0) throw py::error_already_set();
     if (found) return true;
@@ -198,15 +220,10 @@ void handle_match_event(py::handle self, const py::object& path, const std::stri
   put_event(self, std::move(event));
 }
 
-struct KeptLog {
-  py::object path;
-  std::string fs;
-};
-
-void drain_tail(py::handle self, const KeptLog& log) {
-  py::object tail = self.attr("tails").attr("get")(log.path);
+void drain_tail(py::handle self, const py::object& path, const std::string& fs) {
+  py::object tail = self.attr("tails").attr("get")(path);
   if (tail.is_none()) return;
-  py::object uuid = uuid_from_path(log.path);
+  py::object uuid = uuid_from_path(path);
   py::object events;
   guarded(kMatchLogError, [&] { events = py::iter(tail.attr("poll")()); });
   if (!events) return;
@@ -220,9 +237,109 @@ void drain_tail(py::handle self, const KeptLog& log) {
       failed = false;
     });
     if (failed || !event) return;  // a failing poll loses only this log's rest
-    guarded(kMatchLogError, [&] { handle_match_event(self, log.path, log.fs, uuid, event); });
+    guarded(kMatchLogError, [&] { handle_match_event(self, path, fs, uuid, event); });
   }
 }
+
+// The watcher's books as its Python attributes: `tails` (path -> tail),
+// `_announced` (paths), `_ended_info` (path -> (flagged at, size then)) and
+// `_tail_opened_at` (path -> time), keyed by the listing's path texts.
+class WatcherBooks final : public MatchBooks {
+ public:
+  // The attributes are read when the cycle first needs them, as a listing
+  // that finds no log reads none.
+  WatcherBooks(py::handle self, const Listing& listing) : self_(self), listing_(listing) {}
+
+  double now() override { return now_seconds(&now_raw_); }
+  TailLimits limits() override { return read_tail_limits(); }
+
+  std::vector<std::optional<std::string>> tailed_paths() override {
+    tails_ = self_.attr("tails");
+    ended_ = self_.attr("_ended_info");
+    opened_ = self_.attr("_tail_opened_at");
+    std::vector<std::optional<std::string>> paths;
+    for (py::handle key : tails_) {
+      tailed_.push_back(py::reinterpret_borrow<py::object>(key));
+      paths.push_back(PyUnicode_Check(key.ptr()) ? std::optional<std::string>(fs_path(key)) : std::nullopt);
+    }
+    return paths;
+  }
+
+  std::optional<double> size_now(std::size_t listed) override {
+    if (auto size = file_size(listing_.fs_of(listed))) return static_cast<double>(*size);
+    return std::nullopt;
+  }
+  std::optional<double> mtime_now(std::size_t listed) override { return file_mtime(listing_.fs_of(listed)); }
+
+  std::optional<EndFlag> end_flag(std::size_t tailed) override {
+    const py::object& path = tailed_[tailed];
+    if (!ended_.contains(path)) return std::nullopt;
+    py::object info = ended_[path];
+    return EndFlag{qv::py_float(info[py::int_(0)]).cast<double>(), qv::py_float(info[py::int_(1)]).cast<double>()};
+  }
+  std::optional<double> opened_at(std::size_t tailed) override {
+    const py::object& path = tailed_[tailed];
+    if (!opened_.contains(path)) return std::nullopt;
+    return qv::py_float(opened_[path]).cast<double>();
+  }
+  void clear_end_flag(std::size_t tailed) override { ended_.attr("pop")(tailed_[tailed], py::none()); }
+
+  bool is_tailed(const KeptLog& log) override {
+    announced();
+    return tails_.contains(path_of(log));
+  }
+  bool open_tail(const KeptLog& log) override {
+    const py::object& path = path_of(log);
+    return qv::run_guarded(kMatchLogError, [&] {
+      py::object tail = g_attrs.get("Streamhook")(path);
+      tails_[path] = tail;
+      opened_[path] = now_raw_;
+    });
+  }
+  bool is_announced(const KeptLog& log) override { return announced().contains(path_of(log)); }
+  void announce(const KeptLog& log) override {
+    const py::object& path = path_of(log);
+    announced().attr("add")(path);
+    put_event(self_, match_event("match_change", path));
+  }
+
+  std::size_t gather_stale(const std::vector<KeptLog>& kept) override {
+    announced();
+    py::set kept_paths;
+    for (const KeptLog& log : kept) kept_paths.add(path_of(log));
+    for (py::handle path : tails_)
+      if (!kept_paths.contains(path)) stale_.push_back(py::reinterpret_borrow<py::object>(path));
+    return stale_.size();
+  }
+  void forget_tail(std::size_t stale) override { tails_.attr("pop")(stale_[stale], py::none()); }
+  void forget_opened_at(std::size_t stale) override { opened_.attr("pop")(stale_[stale], py::none()); }
+  void forget_end_flag(std::size_t stale) override { ended_.attr("pop")(stale_[stale], py::none()); }
+  void forget_announcement(std::size_t stale) override { announced().attr("discard")(stale_[stale]); }
+  void queue_retired(std::size_t stale) override { put_event(self_, match_event("match_retired", stale_[stale])); }
+
+  void drain(const KeptLog& log) override { drain_tail(self_, path_of(log), listing_.fs_of(log.listed)); }
+
+ private:
+  // A tailed log's path is its key in `tails`; a new log's is made once, from the listing.
+  const py::object& path_of(const KeptLog& log) {
+    if (log.tailed) return tailed_[*log.tailed];
+    py::object& path = new_paths_[log.listed];
+    if (!path) path = listing_.path_of(log.listed);
+    return path;
+  }
+
+  py::object& announced() {
+    if (!announced_) announced_ = self_.attr("_announced");
+    return announced_;
+  }
+
+  py::handle self_;
+  const Listing& listing_;
+  py::object tails_, ended_, opened_, announced_;
+  py::object now_raw_;
+  std::vector<py::object> tailed_, stale_;
+  std::unordered_map<std::size_t, py::object> new_paths_;
+};
 
 void match_log_cycle(py::handle self, py::object& logged_dir) {
   py::object live_dir = g_attrs.get("find_active_watch_dir")();
@@ -232,88 +349,8 @@ void match_log_cycle(py::handle self, py::object& logged_dir) {
     logged_dir = live_dir;
   }
   Listing listing = list_logs(live_dir);
-  if (listing.logs.empty()) return;
-  py::object now_raw;
-  const double now = now_seconds(&now_raw);
-  const TailLimits limits = read_tail_limits();
-  py::object tails = self.attr("tails");
-  py::object ended = self.attr("_ended_info");
-  py::object opened = self.attr("_tail_opened_at");
-
-  // The tailed logs by listed name, so that the old logs of past matches
-  // cost no text and no path of their own.
-  std::unordered_map<std::string, py::object> tailed;
-  for (py::handle key : tails) {
-    if (!PyUnicode_Check(key.ptr())) continue;
-    std::string fs = fs_path(key);
-    if (fs.compare(0, listing.prefix_fs.size(), listing.prefix_fs) == 0)
-      tailed.emplace(fs.substr(listing.prefix_fs.size()), py::reinterpret_borrow<py::object>(key));
-  }
-
-  // Which logs stay or become tailed.
-  std::vector<KeptLog> kept;
-  for (std::size_t i = 0; i < listing.logs.size(); ++i) {
-    const ListedLog& log = listing.logs[i];
-    if (!log.mtime) continue;
-    auto it = tailed.find(log.name);
-    if (it == tailed.end()) {
-      if (is_freshly_written(now, *log.mtime, limits)) kept.push_back({listing.path_of(i), listing.fs_of(i)});
-      continue;
-    }
-    const py::object& path = it->second;
-    std::optional<EndFlag> flag;
-    std::optional<double> size_now;
-    if (ended.contains(path)) {
-      py::object info = ended[path];
-      flag = EndFlag{qv::py_float(info[py::int_(0)]).cast<double>(), qv::py_float(info[py::int_(1)]).cast<double>()};
-      if (auto size = file_size(listing.fs_of(i))) size_now = static_cast<double>(*size);
-    }
-    std::optional<double> opened_at;
-    if (opened.contains(path)) opened_at = qv::py_float(opened[path]).cast<double>();
-    TailVerdict verdict = judge_tailed_log(now, *log.mtime, flag, size_now, opened_at, limits);
-    if (verdict.clear_end_flag) ended.attr("pop")(path, py::none());
-    if (verdict.keep) kept.push_back({path, listing.fs_of(i)});
-  }
-
-  // Oldest first, so that the newest match is announced last.
-  std::vector<std::optional<double>> mtimes;
-  mtimes.reserve(kept.size());
-  for (const KeptLog& log : kept) mtimes.push_back(file_mtime(log.fs));
-  std::vector<KeptLog> ordered;
-  for (std::size_t i : oldest_first(mtimes)) ordered.push_back(kept[i]);
-
-  py::object announced = self.attr("_announced");
-  for (const KeptLog& log : ordered) {
-    if (!tails.contains(log.path)) {
-      bool opened_tail = false;
-      guarded(kMatchLogError, [&] {
-        py::object tail = g_attrs.get("Streamhook")(log.path);
-        tails[log.path] = tail;
-        opened[log.path] = now_raw;
-        opened_tail = true;
-      });
-      if (!opened_tail) continue;  // retried next cycle; the other logs go on
-    }
-    if (!announced.contains(log.path)) {
-      announced.attr("add")(log.path);
-      put_event(self, match_event("match_change", log.path));
-    }
-  }
-
-  py::set kept_paths;
-  for (const KeptLog& log : ordered) kept_paths.add(log.path);
-  std::vector<py::object> stale;
-  for (py::handle path : tails)
-    if (!kept_paths.contains(path)) stale.push_back(py::reinterpret_borrow<py::object>(path));
-  for (const py::object& path : stale) {
-    tails.attr("pop")(path, py::none());
-    opened.attr("pop")(path, py::none());
-    ended.attr("pop")(path, py::none());
-    announced.attr("discard")(path);
-    put_event(self, match_event("match_retired", path));
-  }
-
-  for (const KeptLog& log : ordered) drain_tail(self, log);
+  WatcherBooks books(self, listing);
+  run_match_cycle(listing.logs, listing.prefix_fs, books);
 }
 
 void watcher_init(py::object self, py::object watch_dir, py::object out_queue) {
@@ -571,26 +608,8 @@ class DraftLines {
     py::object token = qv::get_or_none(pick, "DraftToken");
     if (!qv::is_truthy(token)) return;
     last_token_ = token;
-    py::object history = qv::get_or_none(pick, "PicksMade");
-    if (qv::is_truthy(history)) {
-      std::vector<CardId> rebuilt;
-      for (py::handle entry : history)
-        for (py::handle selection : qv::items_or_none(qv::get_or_none(entry, "Selections"))) {
-          py::object id = qv::get_or_none(selection, "CatalogID");
-          if (!id.is_none()) rebuilt.push_back(card_of(id));
-        }
-      // A history naming no card files nothing, so its token is not looked up.
-      if (!rebuilt.empty()) draft_.history_seen(token_of(token), std::move(rebuilt));
-      return;
-    }
-    const DraftToken key = token_of(token);
-    std::vector<CardId> picks;
-    for (py::handle selection : qv::items_or_none(qv::get_or_none(pick, "Selections"))) {
-      if (qv::is_truthy(qv::get_or_none(selection, "IsReservation"))) continue;
-      py::object id = qv::get_or_none(selection, "CatalogID");
-      if (!id.is_none()) picks.push_back(card_of(id));
-    }
-    draft_.picks_seen(key, picks);
+    Pick line(*this, pick, token);
+    draft_.pick_seen(line);
   }
 
   void done_seen(std::int64_t pos) { draft_.done_seen(pos); }
@@ -610,8 +629,14 @@ class DraftLines {
   const py::object& last_pack() const { return last_pack_; }
   std::size_t last_pack_picks() const { return draft_.last_pack_picks(); }
 
-  DraftScan scan(std::size_t recent_picks) const {
-    return draft_.scan(draft_.last_pack_open() ? cards_left() : 0, recent_picks);
+  const DraftReplay& draft() const { return draft_; }
+
+  // The cards left in the last pack's pending pick.
+  std::size_t cards_left() const {
+    py::object pending = qv::get_or_none(last_pack_, "PendingPick");
+    if (!qv::is_truthy(pending)) return 0;
+    py::object available = qv::get_or_none(pending, "CardsAvailable");
+    return qv::is_truthy(available) ? py::len(available) : 0;
   }
 
  private:
@@ -627,12 +652,49 @@ class DraftLines {
     return cards_.size() - 1;
   }
 
-  std::size_t cards_left() const {
-    py::object pending = qv::get_or_none(last_pack_, "PendingPick");
-    if (!qv::is_truthy(pending)) return 0;
-    py::object available = qv::get_or_none(pending, "CardsAvailable");
-    return qv::is_truthy(available) ? py::len(available) : 0;
-  }
+  // A pick line's dictionary, read as the draft asks.
+  class Pick final : public PickLine {
+   public:
+    Pick(DraftLines& lines, const py::object& pick, const py::object& token)
+        : lines_(lines), pick_(pick), token_(token) {}
+
+    bool has_history() override {
+      history_ = qv::get_or_none(pick_, "PicksMade");
+      return qv::is_truthy(history_);
+    }
+    std::vector<CardId> history_cards() override {
+      std::vector<CardId> cards;
+      for (py::handle entry : history_)
+        for (py::handle selection : qv::items_or_none(qv::get_or_none(entry, "Selections")))
+          if (std::optional<CardId> card = card_of(selection)) cards.push_back(*card);
+      return cards;
+    }
+    DraftToken token() override { return lines_.token_of(token_); }
+    std::size_t selections() override {
+      selections_ = qv::items_or_none(qv::get_or_none(pick_, "Selections"));
+      return selections_.size();
+    }
+    bool is_reservation(std::size_t i) override {
+      return qv::is_truthy(qv::get_or_none(selection(i), "IsReservation"));
+    }
+    std::optional<CardId> card(std::size_t i) override { return card_of(selection(i)); }
+
+   private:
+    // A private snapshot: its items stay put whatever the reads run.
+    py::object selection(std::size_t i) const { return selections_[i]; }
+
+    std::optional<CardId> card_of(py::handle selection) {
+      py::object id = qv::get_or_none(selection, "CatalogID");
+      if (id.is_none()) return std::nullopt;
+      return lines_.card_of(id);
+    }
+
+    DraftLines& lines_;
+    const py::object& pick_;
+    const py::object& token_;
+    py::object history_;
+    py::list selections_;
+  };
 
   DraftReplay draft_;
   py::dict tokens_;                 // token -> its number, by Python equality
@@ -646,9 +708,89 @@ std::size_t deck_entries(const py::object& deck) {
   return 0;  // a deck that is neither an object nor a list lists nothing
 }
 
-void print_replay_line(const std::string& text) { qv::print_line("[mtgo-log] " + text); }
-
 std::string decimal(const py::object& number) { return py::str(number).cast<std::string>(); }
+
+// An event whose `keys` take the three values of `values`, in order.
+py::dict event_of_triple(const char* kind, const std::array<const char*, 3>& keys, const py::object& values) {
+  py::dict event = event_of(kind);
+  for (int i = 0; i < 3; ++i) event[keys[i]] = values[py::int_(i)];
+  return event;
+}
+
+// The replay's events and lines, made from what the scan kept.
+class ReplayEvents final : public ReplayOutput {
+ public:
+  ReplayEvents(py::handle self, std::string_view window, const LinePatterns& patterns, const DraftLines& draft,
+               const LastUsableLine<py::object>& deck_used, const LastUsableLine<py::object>& game_state)
+      : self_(self),
+        window_(window),
+        patterns_(patterns),
+        draft_(draft),
+        deck_used_(deck_used),
+        game_state_(game_state) {}
+
+  std::size_t queue_recovered_picks() override {
+    py::list recent = draft_.recent_picks();
+    const std::size_t picks = py::len(recent);
+    if (picks > 0) {
+      py::dict event = event_of("draft_picks_only");
+      event["token"] = draft_.last_token();
+      event["picks"] = py::list(recent);
+      put_event(self_, event);
+    }
+    return picks;
+  }
+
+  std::string token_head() override {
+    py::object head = steal_or_throw(PySequence_GetSlice(qv::either(draft_.last_token(), py::str("?")).ptr(), 0, 8));
+    return py::str(head).cast<std::string>();
+  }
+
+  std::optional<RecoveredDeck> queue_deck() override {
+    py::object deck = last_usable(deck_used_, window_, patterns_.searches[kDeckUsed], [](const py::object& m) {
+      py::object value = json_value(m, 3);
+      return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
+    });
+    if (!deck) return std::nullopt;
+    put_event(self_, event_of_triple("deck_used", {"username", "game_id", "deck"}, deck));
+    return RecoveredDeck{decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])};
+  }
+
+  std::optional<std::string> queue_game_state() override {
+    py::object state = last_usable(game_state_, window_, patterns_.searches[kGameState], [](const py::object& m) {
+      py::object value = json_value(m, 3);
+      return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
+    });
+    if (!state) return std::nullopt;
+    put_event(self_, event_of_triple("game_state", {"game_id", "match_id", "data"}, state));
+    return decimal(state[py::int_(0)]);
+  }
+
+  std::size_t cards_left() override { return draft_.cards_left(); }
+
+  void queue_pack() override {
+    py::dict event = event_of("draft_pack");
+    event["data"] = draft_.last_pack();
+    event["picks_count_hint"] = draft_.last_pack_picks();
+    put_event(self_, event);
+  }
+
+  void queue_draft_done() override {
+    py::dict event = event_of("draft_done");
+    event["replayed"] = true;
+    put_event(self_, event);
+  }
+
+  void print(const std::string& line) override { qv::print_line("[mtgo-log] " + line); }
+
+ private:
+  py::handle self_;
+  std::string_view window_;
+  const LinePatterns& patterns_;
+  const DraftLines& draft_;
+  const LastUsableLine<py::object>& deck_used_;
+  const LastUsableLine<py::object>& game_state_;
+};
 
 void replay_window(py::handle self, std::string_view window) {
   const LinePatterns p = LinePatterns::load();
@@ -688,59 +830,8 @@ void replay_window(py::handle self, std::string_view window) {
     }
   }
 
-  py::list recent = draft.recent_picks();
-  if (py::len(recent) > 0) {
-    py::dict event = event_of("draft_picks_only");
-    event["token"] = draft.last_token();
-    event["picks"] = py::list(recent);
-    put_event(self, event);
-    py::object head = steal_or_throw(PySequence_GetSlice(qv::either(draft.last_token(), py::str("?")).ptr(), 0, 8));
-    print_replay_line(picks_recovered_text(py::len(recent), py::str(head).cast<std::string>()));
-  }
-
-  py::object deck = last_usable(deck_used, window, p.searches[kDeckUsed], [](const py::object& m) {
-    py::object value = json_value(m, 3);
-    return py::object(py::make_tuple(group(m, 1), qv::py_int(group(m, 2)), value));
-  });
-  if (deck) {
-    py::dict event = event_of("deck_used");
-    event["username"] = deck[py::int_(0)];
-    event["game_id"] = deck[py::int_(1)];
-    event["deck"] = deck[py::int_(2)];
-    put_event(self, event);
-    print_replay_line(deck_recovered_text(decimal(deck[py::int_(1)]), deck_entries(deck[py::int_(2)])));
-  }
-
-  py::object state = last_usable(game_state, window, p.searches[kGameState], [](const py::object& m) {
-    py::object value = json_value(m, 3);
-    return py::object(py::make_tuple(qv::py_int(group(m, 1)), qv::py_int(group(m, 2)), value));
-  });
-  if (state) {
-    py::dict event = event_of("game_state");
-    event["game_id"] = state[py::int_(0)];
-    event["match_id"] = state[py::int_(1)];
-    event["data"] = state[py::int_(2)];
-    put_event(self, event);
-    print_replay_line(game_state_recovered_text(decimal(state[py::int_(0)])));
-  }
-
-  const DraftScan scan = draft.scan(py::len(recent));
-  const PackVerdict verdict = judge_last_pack(scan);
-  if (verdict.replay_pack) {
-    py::dict event = event_of("draft_pack");
-    event["data"] = draft.last_pack();
-    event["picks_count_hint"] = draft.last_pack_picks();
-    put_event(self, event);
-    print_replay_line(pack_replayed_text());
-  } else if (!verdict.skip_reason.empty()) {
-    print_replay_line(pack_skipped_text(verdict.skip_reason));
-  }
-  if (verdict.replay_done) {
-    py::dict event = event_of("draft_done");
-    event["replayed"] = true;
-    put_event(self, event);
-    print_replay_line(draft_done_replayed_text(scan.recent_picks));
-  }
+  ReplayEvents events(self, window, p, draft, deck_used, game_state);
+  emit_replay(draft.draft(), events);
 }
 
 void seek_to_end_of_existing(py::object self, py::object path) {
@@ -756,19 +847,18 @@ void seek_to_end_of_existing(py::object self, py::object path) {
   TextLogTail& tail = log_tail(self, tail_holder);
   tail.restart(fs, size, state->identity);
   try {
-    const std::int64_t start = size - std::min<std::int64_t>(size, kReplayWindowBytes);
+    const std::int64_t start = replay_window_start(size);
     std::string window, error;
     // The window ends at the size just read: what the game client appends
     // meanwhile is the tail loop's, so nothing is emitted twice.
     error = qv::without_gil([&] { return read_file_range(fs, start, size, window); });
     if (!error.empty()) throw py::value_error(error);
-    // A last line still being written is left to the tail loop whole, when
-    // the window shows where it starts.
-    const std::size_t complete = complete_lines_length(window);
-    if ((complete > 0 || start == 0) && complete < window.size()) {
-      window.resize(complete);
-      self.attr("_offset") = start + static_cast<std::int64_t>(complete);
-      tail.restart(fs, start + static_cast<std::int64_t>(complete), state->identity);
+    const std::size_t scanned = replay_window_length(window, start);
+    if (scanned < window.size()) {
+      // The tail loop reads the unfinished last line from its start.
+      window.resize(scanned);
+      self.attr("_offset") = start + static_cast<std::int64_t>(scanned);
+      tail.restart(fs, start + static_cast<std::int64_t>(scanned), state->identity);
     }
     replay_window(self, window);
   } catch (py::error_already_set& e) {
@@ -802,11 +892,12 @@ PYBIND11_MODULE(watchers, m) {
   bind_siblings(m);
   qv::install_daemon_exit_handler();
 
-  m.attr("DISCOVERY_WINDOW_S") = 120;
-  m.attr("TAIL_SAFETY_MAX_AGE_S") = 28800;
-  m.attr("END_RETIRE_QUIET_S") = 600;
-  m.attr("END_RESUME_MIN_BYTES") = 1500;
-  m.attr("_TERMINAL_END_VERBS") = py::make_tuple("has conceded", "wins the game", "loses the game", "has lost the game");
+  const TailLimits defaults;
+  for (const TailLimitName& setting : kTailLimitNames)
+    m.attr(setting.name) = py::int_(static_cast<long long>(defaults.*setting.limit));
+  py::tuple verbs(kTerminalEndVerbs.size());
+  for (std::size_t i = 0; i < kTerminalEndVerbs.size(); ++i) verbs[i] = py::str(kTerminalEndVerbs[i].data(), kTerminalEndVerbs[i].size());
+  m.attr("_TERMINAL_END_VERBS") = verbs;
   py::module_ re = py::module_::import("re");
   m.attr("_MATCH_UUID_RE") = re.attr("compile")(R"(Match_GameLog_([0-9a-fA-F-]+)\.dat)", re.attr("IGNORECASE"));
 

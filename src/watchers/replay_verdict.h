@@ -9,9 +9,6 @@
 
 namespace qv::watchers {
 
-// The most bytes the replay reads back from the end of the text log.
-inline constexpr std::int64_t kReplayWindowBytes = 16000000;
-
 // What the scan found of the draft. Positions only order lines; -1: none.
 struct DraftScan {
   bool has_pack = false;

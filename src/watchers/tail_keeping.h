@@ -10,12 +10,26 @@
 
 namespace qv::watchers {
 
-// The watcher's tunable limits, in seconds and bytes.
+// The watcher's tunable limits, in seconds and bytes. The defaults are
+// whole numbers.
 struct TailLimits {
   double discovery_window_s = 120;
   double tail_max_age_s = 28800;
   double end_retire_quiet_s = 600;
   double end_resume_min_bytes = 1500;
+};
+
+// Each limit with the name of the module constant that sets it.
+struct TailLimitName {
+  const char* name;
+  double TailLimits::*limit;
+};
+
+inline constexpr TailLimitName kTailLimitNames[] = {
+    {"DISCOVERY_WINDOW_S", &TailLimits::discovery_window_s},
+    {"TAIL_SAFETY_MAX_AGE_S", &TailLimits::tail_max_age_s},
+    {"END_RETIRE_QUIET_S", &TailLimits::end_retire_quiet_s},
+    {"END_RESUME_MIN_BYTES", &TailLimits::end_resume_min_bytes},
 };
 
 // An untailed log is picked up when written at most the discovery window

@@ -340,3 +340,25 @@ def test_watch_directory_with_a_nul_fails_the_cycle(watch_dir, monkeypatch, cloc
     cycles(w, 2)
     assert capsys.readouterr().out.splitlines()[1:] == ["watcher error: embedded null byte"] * 2
     assert fake_tails.made == [] and drain(events) == []
+
+
+@pytest.mark.parametrize("result, verbs, flags, printed", [
+    ("José HAS CONCEDED", None, True, ""),
+    ("İ wins the game", None, True, ""),
+    ("game over", ("over",), True, ""),
+    ("Alice wins the game", ["wins the game", 7], True, ""),
+    ("Alice wins the game", [7, "wins the game"], False,
+     "watcher error: 'in <string>' requires string as left operand, not int\n"),
+    ("Alice wins the game", iter(["nothing", "wins the game"]), True, ""),
+    ("Alice wins the game", [], False, ""),
+])
+def test_terminal_verbs_are_looked_for_as_python_does(watch_dir, monkeypatch, clock, cycles, fake_tails, events,
+                                                      capsys, result, verbs, flags, printed):
+    if verbs is not None:
+        monkeypatch.setattr(watchers, "_TERMINAL_END_VERBS", verbs)
+    path = write_log(watch_dir, UUID_A, 5, clock, size=321)
+    fake_tails.feed(path, {"kind": "end", "result": result})
+    w = watchers.Watcher(str(watch_dir), events)
+    cycles(w)
+    assert (path in w._ended_info) is flags
+    assert capsys.readouterr().out == printed
