@@ -14,6 +14,8 @@ from service.picklight import PicklightController
 from service.routebook import Routebook
 
 SHOWN_EVENTS = ("match_change", "start", "deck_used", "end")
+# Only a page that never refreshes waits this long.
+END_STATE_WAIT_S = 90
 
 
 def say(*parts):
@@ -102,10 +104,14 @@ def show(host, play, linger):
 
     def run():
         play()
-        # Wait for two more refreshes of the page, so it shows the end state.
-        seen = window.evaluate_js("window.qvRefreshes || 0") or 0
-        deadline = time.monotonic() + 10
-        while (window.evaluate_js("window.qvRefreshes || 0") or 0) < seen + 2 and time.monotonic() < deadline:
+        # The page shows the end state once it has drawn a refresh begun after
+        # the end; however long a busy machine takes, the demo waits for that.
+        ended_after = window.evaluate_js("window.qvBegun || 0") or 0
+        deadline = time.monotonic() + END_STATE_WAIT_S
+        while (window.evaluate_js("window.qvDrawn || 0") or 0) <= ended_after:
+            if time.monotonic() > deadline:
+                say(f"the overlay has not drawn the end state after {END_STATE_WAIT_S} s")
+                break
             time.sleep(0.1)
         say("the overlay window shows:")
         for line in (window.evaluate_js("document.body.innerText") or "").splitlines():

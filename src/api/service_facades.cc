@@ -143,7 +143,8 @@ py::dict empty_overview(py::object window) {
                  {"worst_matchup", py::none()}, {"recent_matches", py::list()}});
 }
 
-py::object get_overview_stats(py::object self, py::object window) {
+py::object get_overview_stats(py::object self, py::object time_window, py::object window) {
+  if (window.is_none()) window = time_window;
   py::object store = self.attr("_matchup_store");
   if (!qv::is_truthy(store)) return empty_overview(window);
   py::dict keywords;
@@ -170,7 +171,13 @@ void add_service_facade_methods(py::dict& ns) {
   add_method(ns, "get_tallyhall", "your_format='', your_archetype=''", &get_tallyhall,
              py::arg("your_format") = py::str(""), py::arg("your_archetype") = py::str(""));
   add_method(ns, "reset_tallyhall", "", &reset_tallyhall);
-  add_method(ns, "get_overview_stats", "window='all'", &get_overview_stats, py::arg("window") = py::str("all"));
+  // pywebview writes a page-side stub per method whose parameters take the
+  // Python parameters' names and whose body reaches the page's global
+  // `window`: a parameter of that name would hide it and break every call. The
+  // page passes the time window by position; Python callers may still name it
+  // `window`, which then wins.
+  add_method(ns, "get_overview_stats", "time_window='all', /, *, window=None", &get_overview_stats,
+             py::arg("time_window") = py::str("all"), py::pos_only(), py::kw_only(), py::arg("window") = py::none());
 }
 
 }  // namespace qv::api

@@ -4,6 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "api/bridge.h"
 #include "common/dict_access.h"
@@ -84,10 +87,45 @@ void apply_local_player(py::handle self, py::handle cfg) {
   if (qv::py_compare(name, current, Py_NE)) deck_state.attr("set_local_player")(name);
 }
 
+// The settings are saved as UTF-8 text, which has no bytes for a lone
+// surrogate: a save holding one would fail, and go on failing for every
+// service that saves the shared dictionary after it. Text anywhere in `sent`,
+// keys included and at any depth, is encoded here first, and the first that
+// cannot be raises the save's own UnicodeEncodeError. Containers are walked
+// from a stack of strong references, each once, so neither deep nor circular
+// values can exhaust the C stack or loop.
+void refuse_unwritable_text(const py::dict& sent) {
+  std::vector<py::object> pending{sent};
+  std::vector<py::object> walked;  // held, so no address seen below is reused meanwhile
+  std::unordered_set<PyObject*> seen;
+  while (!pending.empty()) {
+    py::object value = std::move(pending.back());
+    pending.pop_back();
+    PyObject* o = value.ptr();
+    if (PyUnicode_Check(o)) {
+      qv::utf8(value);
+      continue;
+    }
+    bool mapping = PyDict_Check(o);
+    if (!mapping && !PyList_Check(o) && !PyTuple_Check(o)) continue;
+    if (!seen.insert(o).second) continue;
+    walked.push_back(value);
+    if (mapping) {
+      for (auto& [key, item] : qv::items_snapshot(value)) {
+        pending.push_back(std::move(key));
+        pending.push_back(std::move(item));
+      }
+    } else {
+      for (py::handle item : qv::list_snapshot(value)) pending.push_back(py::reinterpret_borrow<py::object>(item));
+    }
+  }
+}
+
 py::object save_settings(py::object self, py::object settings) {
   py::object cfg = self.attr("_config")();
   // A null or non-dictionary request merges nothing and has none of the keys below.
   py::dict sent = PyDict_Check(settings.ptr()) ? py::dict(settings) : py::dict();
+  refuse_unwritable_text(sent);
   for (const auto& [key, value] : qv::items_snapshot(sent)) {
     if (is_service_owned(key)) continue;
     if (PyObject_SetItem(cfg.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();

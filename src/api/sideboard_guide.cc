@@ -74,10 +74,11 @@ Recognition recognise_deck(py::list main_rows) {
 }
 
 py::dict get_sideboard_guide(py::object self, py::object opp_archetype) {
-  if (!opp_archetype.is_none())
-    qv::require_str(opp_archetype, qv::argument_subject("get_sideboard_guide", "opp_archetype"), "str or None",
-                    qv::Subclasses::accepted);
-  if (!qv::is_truthy(opp_archetype) || is_unknown(opp_archetype)) return unavailable(kUnknownArchetype);
+  // Any false value names no archetype, whatever its type; a true one must be text.
+  if (!qv::is_truthy(opp_archetype)) return unavailable(kUnknownArchetype);
+  qv::require_str(opp_archetype, qv::argument_subject("get_sideboard_guide", "opp_archetype"), "str or None",
+                  qv::Subclasses::accepted);
+  if (is_unknown(opp_archetype)) return unavailable(kUnknownArchetype);
 
   // One read of the property: the active match may change while the guide is made.
   py::object deck_state = self.attr("deck_state");

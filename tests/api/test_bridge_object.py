@@ -41,7 +41,7 @@ EXPOSED = {
     "get_match_history": [],
     "get_match_list": [],
     "get_mtgo_logo": [],
-    "get_overview_stats": ["window"],
+    "get_overview_stats": ["time_window"],
     "get_past_draft": ["token"],
     "get_player_history": ["opponent_name"],
     "get_session_record": [],
@@ -101,6 +101,22 @@ def exposed_by_pywebview(obj):
 
 def test_pywebview_sees_every_bridge_method_with_its_parameters():
     assert exposed_by_pywebview(Api()) == EXPOSED
+
+
+# What the page-side stub pywebview writes for each method reaches besides
+# its parameters, and the words a JavaScript parameter cannot be called.
+STUB_GLOBALS = {"window", "arguments", "Math", "Promise", "JSON"}
+JS_RESERVED = {"await", "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete",
+               "do", "else", "enum", "eval", "export", "extends", "false", "finally", "for", "function", "if",
+               "implements", "import", "in", "instanceof", "interface", "let", "new", "null", "package",
+               "private", "protected", "public", "return", "static", "super", "switch", "this", "throw", "true",
+               "try", "typeof", "var", "void", "while", "with", "yield"}
+
+
+def test_no_page_visible_parameter_breaks_its_stub():
+    clashes = {(name, param) for name, params in exposed_by_pywebview(Api()).items() for param in params
+               if param in STUB_GLOBALS | JS_RESERVED}
+    assert clashes == {("attach_window", "window")}  # the host's own call, never a page's
 
 
 def test_constructor_takes_the_collaborators_in_order_and_keeps_them_private():

@@ -1,5 +1,6 @@
 """The stand-in host's demo shows the bridge: the page's content printed
 without a display, and the overlay window on the stand-in page with one."""
+import json
 import os
 import shutil
 import subprocess
@@ -39,3 +40,14 @@ def test_with_a_display_the_overlay_shows_the_live_deck():
                      "  Session: 1-0"]:
         assert expected in shown, shown
     assert any("('set_window_opacity', 3610, 0.85)" in line for line in lines), lines
+
+
+def test_a_late_answer_never_redraws_the_overlay_with_an_older_match():
+    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
+    harness = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webview_page", "late_answer.py")
+    out = subprocess.run(["xvfb-run", "-a", sys.executable, harness], capture_output=True, text=True, timeout=120,
+                         env=env)
+    shown = [line.split(" ", 1)[1] for line in out.stdout.splitlines() if line.startswith("SHOWN ")]
+    assert shown, out.stdout + out.stderr
+    assert "New deck" in json.loads(shown[0]) and "Old deck" not in json.loads(shown[0])

@@ -58,3 +58,10 @@ def test_the_dashboard_opens_from_a_bundle_directory_with_odd_characters(roundtr
     assert dock["url"].endswith("/odd%20%231%20100%25%3F%20dir/bundle/ui/dock.html")
     assert dock["page"]["page"].endswith("/odd #1 100%? dir/bundle/ui/dock.html")
     assert dock["page"]["ping"].startswith("bridge ok \u00b7 ")
+
+
+def test_a_page_reads_the_overview_for_a_named_window_or_all(roundtrip):
+    overview = json.loads(roundtrip["ANSWERS"])["overview"]
+    assert "error" not in overview, overview
+    assert (overview["given"]["window"], overview["given"]["total_games"]) == ("30d", 2)
+    assert (overview["unset"]["window"], overview["unset"]["window_games"]) == ("all", 2)

@@ -321,6 +321,22 @@ def test_overview_fallback_matches_an_empty_store(tmp_path, window):
     assert all(day["games"] == 0 for day in empty["daily_series"])
 
 
+@pytest.mark.parametrize("args, keywords, asked", [
+    ((), {"window": "30d"}, "30d"), (("7d",), {"window": "14d"}, "14d"), (("7d",), {"window": None}, "7d"),
+    ((None,), {}, None)])
+def test_overview_window_named_by_keyword(args, keywords, asked):
+    asks = []
+
+    class Store:
+        def overview(self, **keywords):
+            asks.append(keywords)
+            return {}
+
+    Api(matchup_store=Store()).get_overview_stats(*args, **keywords)
+    assert asks == [{"window": asked}]
+    assert Api().get_overview_stats(*args, **keywords)["window"] == asked
+
+
 def test_overview_over_recorded_games(store):
     overview = Api(matchup_store=store).get_overview_stats("7d")
     assert overview == store.overview(window="7d")

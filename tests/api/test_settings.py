@@ -7,7 +7,7 @@ import webbrowser
 import pytest
 
 from service import api as api_module
-from service import config, win32
+from service import auth, config, win32
 from service.api import Api
 from service.routebook import DeckState
 
@@ -244,3 +244,53 @@ def test_open_url_empty_does_nothing_and_a_failing_browser_is_reported(browser, 
     monkeypatch.setattr(webbrowser, "open", broken)
     Api().open_url("https://x")
     assert capsys.readouterr().out == "[api] open_url failed: no browser\n"
+
+
+@pytest.fixture
+def account_backend(monkeypatch):
+    """The sign-in backend's "/me" on 127.0.0.1, confirming one account."""
+    from local_server import QuietHandler, serve
+
+    class Handler(QuietHandler):
+        def do_GET(self):
+            self.answer(200, json.dumps({"email": "ann@example.test"}).encode())
+
+    server, address = serve(Handler)
+    monkeypatch.setattr(auth, "AUTH_API_BASE", address + "/api/auth")
+    yield
+    server.shutdown()
+    server.server_close()
+
+
+@pytest.mark.parametrize("sent", [
+    {"username": "\ud800"},
+    {"username": "Ann", "notes": ["fine", {"deep": ("x\udfffy",)}]},
+    {"\udc80": 1},
+    {"show_stars": True, "layout": {"\ud83d": "the lone half of a pair"}},
+    {"auth_token": "\ud800"},  # a key the save never merges is refused all the same
+])
+def test_text_that_cannot_be_saved_is_refused_before_anything_is_merged(settings, account_backend, sent):
+    manager = auth.AuthManager(settings, config.save_config)
+    bridge = Api(config=settings, auth_mgr=manager)
+    bridge.save_settings({"username": "Ann \U0001F0A1"})  # text beyond the basic plane is fine
+    before, on_disk = dict(settings), saved_on_disk()
+    with pytest.raises(UnicodeEncodeError, match="surrogates not allowed"):
+        bridge.save_settings(sent)
+    assert settings == before and saved_on_disk() == on_disk
+    # The shared settings still save: the sign-in's next confirmation reaches the file.
+    assert manager.refresh_me()["email"] == "ann@example.test"
+    assert saved_on_disk()["auth_email"] == "ann@example.test" and saved_on_disk()["username"] == "Ann \U0001F0A1"
+
+
+def test_text_that_cannot_be_saved_is_found_under_deep_or_circular_nesting(settings):
+    deep = ["\ud800"]
+    for _ in range(100_000):
+        deep = [deep]
+    circle = {"name": "fine"}
+    circle["self"] = circle
+    bridge = Api(config=settings)
+    before = dict(settings)
+    for sent in [{"deep": deep}, {"bad": "\ud800", "loop": circle}]:
+        with pytest.raises(UnicodeEncodeError):
+            bridge.save_settings(sent)
+        assert settings == before

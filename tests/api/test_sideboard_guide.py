@@ -191,6 +191,12 @@ def test_an_opponent_archetype_that_is_not_text_is_refused(advisors, opp):
         guide_for(Deck(OSError("never read")), opp)
 
 
+@pytest.mark.parametrize("opp", [False, 0, 0.0, [], {}, (), b""])
+def test_a_false_opponent_archetype_of_any_type_is_unknown(advisors, opp):
+    assert guide_for(Deck(OSError("never read")), opp) == {"available": False, "reason": "unknown_archetype"}
+    assert advisors.classified == [] and advisors.advised == []
+
+
 class SwitchingRegistry:
     """A registry whose active match changes after every read, as when the
     host's dispatcher switches matches while the page asks."""
