@@ -2,17 +2,17 @@
 
 namespace qv::swapwise {
 
-std::vector<std::string> advice_notes(std::string_view archetype, const ShownCards& shown, bool no_swaps) {
+std::vector<std::string> advice_notes(std::string_view speed, const ShownCards& shown, bool no_swaps) {
   std::vector<std::string> notes;
-  if (archetype == "aggro") {
+  if (speed == "aggro") {
     notes.push_back(
         "Opponent looks aggressive. Lean toward cheap interaction and early plays; cut top-end cards that "
         "come down too late.");
-  } else if (archetype == "control") {
+  } else if (speed == "control") {
     notes.push_back(
         "Opponent looks like control. Threats outvalue reactive cards that rot in hand; lean toward stable "
         "midrange.");
-  } else if (archetype == "midrange") {
+  } else if (speed == "midrange") {
     notes.push_back("Opponent looks balanced. Marginal swaps only — most of the main is probably right already.");
   }
   std::vector<std::string> parts;
@@ -57,7 +57,7 @@ std::string reconfiguration_note(std::string_view total, std::string_view max_sw
 }
 
 std::vector<std::string> sideboard_notes(const NoteFacts& facts) {
-  std::vector<std::string> notes = advice_notes(facts.archetype, facts.shown, facts.swap_count == 0);
+  std::vector<std::string> notes = advice_notes(facts.speed, facts.shown, facts.swap_count == 0);
   if (!facts.opp_label.empty()) {
     notes.insert(notes.begin(), identified_note(facts.opp_label));
   } else if (std::optional<std::string> observed = facts.sample_below(kConfidentSample)) {

@@ -25,7 +25,7 @@ struct ShownCards {
 // The lines about the opponent: the line of its speed label ("aggro",
 // "control", "midrange"; none for another label), the "They showed" line when
 // anything was shown, and the no-swap line when no swap cleared the bar.
-std::vector<std::string> advice_notes(std::string_view archetype, const ShownCards& shown, bool no_swaps);
+std::vector<std::string> advice_notes(std::string_view speed, const ShownCards& shown, bool no_swaps);
 
 // Fewer observed cards than this make the profile only directional.
 inline constexpr long long kConfidentSample = 9;
@@ -33,7 +33,7 @@ inline constexpr long long kConfidentSample = 9;
 // What the full answer's notes are written from; numbers come in as the text
 // they print as.
 struct NoteFacts {
-  std::string_view archetype;  // the opponent's speed label
+  std::string_view speed;  // the opponent's speed label
   ShownCards shown;
   long long swap_count = 0;
   std::string opp_label;  // the name the opponent was identified by; "" when none

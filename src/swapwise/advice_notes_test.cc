@@ -5,7 +5,7 @@
 namespace qv::swapwise {
 namespace {
 
-TEST(AdviceNotes, ArchetypeLineShownCardsAndNoSwapLine) {
+TEST(AdviceNotes, SpeedLineShownCardsAndNoSwapLine) {
   ShownCards shown;
   shown.equipment = "1";
   shown.fliers = "2";
@@ -35,7 +35,7 @@ TEST(AdviceNotes, ArchetypeLineShownCardsAndNoSwapLine) {
 class SideboardNotes : public ::testing::Test {
  protected:
   SideboardNotes() {
-    facts.archetype = "midrange";
+    facts.speed = "midrange";
     facts.swap_count = 1;
     facts.sample_below = [this](long long floor) -> std::optional<std::string> {
       floors_asked.push_back(floor);

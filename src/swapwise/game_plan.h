@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "swapwise/card_roles.h"
 #include "swapwise/census_view.h"
 
 namespace qv::swapwise {
@@ -16,6 +17,15 @@ struct PlanSpell {
   long long copies = 0;
   bool is_creature = false;
 };
+
+// Counts one main-deck row into the plan's spells: a row without copies and a
+// land stay out. `card_of()` is asked only for a row with copies.
+template <typename CardOf>
+void count_plan_row(std::vector<PlanSpell>& spells, long long copies, CardOf&& card_of) {
+  if (copies <= 0) return;
+  const ResolvedCard& card = card_of();
+  if (!card.is_land) spells.push_back({card.cmc, copies, card.is_creature});
+}
 
 struct GamePlan {
   std::string_view stance;  // "beatdown", "defense" or "parity"

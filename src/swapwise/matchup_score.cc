@@ -21,7 +21,7 @@ void score_creature_removal(const ScoredCard& c, const CensusView& census, doubl
       s.evidence.push_back("few targets so far (" + creatures_text + " creature(s) in " + observed_text +
                            " cards)");
     }
-  } else if (c.archetype == "aggro" || census.number(F::kCreatureRatio) >= 0.55) {
+  } else if (c.speed == "aggro" || census.number(F::kCreatureRatio) >= 0.55) {
     s.score += 0.07;
     s.evidence.push_back("live removal: " + creatures_text + " creatures seen");
   }
@@ -58,14 +58,14 @@ void score_artifact_removal(const CensusView& census, double targets, bool solid
 
 void score_curve(const ScoredCard& c, MatchupScore& s) {
   const long long cmc = c.card->cmc;
-  if (c.archetype == "aggro") {
+  if (c.speed == "aggro") {
     if (cmc <= 2) {
       s.score += 0.03;
     } else if (cmc >= 5) {
       s.score -= 0.04 + 0.02 * static_cast<double>(cmc - 5);
       s.evidence.push_back(std::to_string(cmc) + "-drop comes down too late vs aggro");
     }
-  } else if (c.archetype == "control") {
+  } else if (c.speed == "control") {
     if (cmc >= 3 && cmc <= 5 && c.card->is_creature) {
       s.score += 0.05;
       s.evidence.push_back("resilient threat vs control");
@@ -101,8 +101,8 @@ MatchupScore matchup_score(const ScoredCard& c, const CensusView& census) {
   const double observed = observed_found.value_or(0);
   const bool solid = observed >= 9;
   const std::string observed_text = observed_found ? census.text(F::kCardsObserved) : "0";
-  const bool aggro = c.archetype == "aggro";
-  const bool control = c.archetype == "control";
+  const bool aggro = c.speed == "aggro";
+  const bool control = c.speed == "control";
 
   if (has_role(c.roles, kRemovalCreature)) {
     score_creature_removal(c, census, creatures, census.text(F::kCreatures), solid, observed_text, s);

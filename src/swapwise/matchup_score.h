@@ -23,7 +23,7 @@ struct ScoredCard {
   const ResolvedCard* card;
   RoleSet roles = 0;
   double base = 0.5;           // the card's win-rate base
-  std::string_view archetype;  // the opponent's label
+  std::string_view speed;      // the opponent's speed label
   std::string_view stance;     // the player's game-plan stance, or ""
 };
 

@@ -14,7 +14,7 @@ struct ScoreCase {
   RoleSet roles;
   long long cmc;
   bool creature;
-  const char* archetype;
+  const char* speed;
   const char* stance;
   CensusValues census;
   double base;
@@ -89,7 +89,7 @@ TEST(MatchupScore, EachTermWithItsReason) {
   };
   for (const ScoreCase& c : cases) {
     ResolvedCard card{"Card", c.cmc, c.creature, false, "B"};
-    MatchupScore s = matchup_score({&card, c.roles, c.base, c.archetype, c.stance}, c.census);
+    MatchupScore s = matchup_score({&card, c.roles, c.base, c.speed, c.stance}, c.census);
     EXPECT_EQ(s.score, c.expected) << c.what;
     EXPECT_EQ(s.evidence, c.evidence) << c.what;
   }

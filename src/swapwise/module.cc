@@ -1,9 +1,10 @@
 // The extension module service.swapwise: sideboard advice between games.
-// This file only converts: it reads rows, ratings and rules text through the
-// interpreter (the card index and rules-text store are module attributes,
-// looked up at each use, as are the tunable constants), hands plain values to
-// the core, and builds the result dictionaries around the caller's own row
-// objects.
+// This file only converts: the advice itself runs in the core
+// (advise_sideboard), which asks PyAdviceSource for rows, ratings, rules text
+// and the opponent profile. The card index's lookups are module attributes
+// taken when a call first needs them; the rules-text store and the tunable
+// constants are read at each use. The answer is built around the caller's own
+// row objects.
 #include <pybind11/pybind11.h>
 
 #include <array>
@@ -22,17 +23,17 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "swapwise/advice_notes.h"
+#include "swapwise/card_index_py.h"
 #include "swapwise/card_meta_py.h"
 #include "swapwise/card_roles.h"
 #include "swapwise/census_py.h"
 #include "swapwise/census_view.h"
-#include "swapwise/deck_colors.h"
 #include "swapwise/early_advice.h"
 #include "swapwise/expected_threats.h"
 #include "swapwise/game_plan.h"
 #include "swapwise/matchup_score.h"
 #include "swapwise/opponent_census.h"
-#include "swapwise/score_memo.h"
+#include "swapwise/sideboard_advice.h"
 #include "swapwise/swap_plan.h"
 
 namespace py = pybind11;
@@ -142,32 +143,20 @@ class CardLookups {
 
  private:
   Resolved resolve_now(py::handle row) {
-    py::object cat_id = qv::get_or_none(row, keys().cat_id);
-    py::object record = py::none();
-    if (qv::is_truthy(cat_id)) {
-      if (!lookup_local_) lookup_local_ = g_attrs.get("lookup_local");
-      record = lookup_local_(qv::py_int(cat_id));
-    }
-    if (!qv::is_truthy(record)) {
-      if (!lookup_by_name_) lookup_by_name_ = g_attrs.get("lookup_by_name");
-      record = lookup_by_name_(qv::either(qv::get_or_none(row, keys().name), empty_text()));
-      if (!qv::is_truthy(record)) record = py::dict();
-    }
+    py::object record = index_.record_for(row);
     Resolved card;
-    card.name_obj =
-        qv::either(qv::either(qv::get_or_none(record, keys().name), qv::get_or_none(row, keys().name)), empty_text());
+    card.name_obj = qv::card_name(record, row);
     card.name = qv::utf8(card.name_obj);
     py::object cmc = qv::get_or_none(record, keys().cmc);
     card.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     card.is_creature = qv::is_truthy(qv::get_or_none(record, keys().is_creature));
     card.is_land = qv::is_truthy(qv::get_or_none(record, keys().is_land));
-    card.colors = upper_text(qv::either(
-        qv::either(qv::get_or_none(record, keys().colors), qv::get_or_none(row, keys().colors)), empty_text()));
+    card.colors = upper_text(qv::card_colors(record, row));
     return card;
   }
 
   py::object meta_;
-  py::object lookup_local_, lookup_by_name_;
+  qv::CardIndex index_{g_attrs, qv::LookupBinding::kFirstUse};
   std::vector<py::object> held_;  // keeps memoised rows alive for the call
   std::deque<Resolved> cards_;    // stable addresses: the core keeps pointers into it
   std::unordered_map<PyObject*, const Resolved*> resolved_;
@@ -237,6 +226,13 @@ py::object rating_of(py::handle ratings_cards, py::handle name) {
 
 // ---- opponent profile -------------------------------------------------------
 
+// The card's rating in a ratings table, when it has a true one.
+std::optional<double> true_rating(py::handle ratings_cards, py::handle name) {
+  py::object gih = rating_of(ratings_cards, name);
+  if (!qv::is_truthy(gih)) return std::nullopt;
+  return qv::py_float_value(gih);
+}
+
 py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ratings_cards) {
   std::vector<sw::ObservedCast> casts;
   std::optional<double> bomb_gih_wr;
@@ -245,54 +241,44 @@ py::dict census_opponent(CardLookups& cards, py::handle opp_cards, py::handle ra
     sw::ObservedCast cast{&card, nullptr, std::nullopt};
     if (sw::counts_in_census(card)) {
       cast.meta = cards.meta_for(card);
-      py::object gih = rating_of(ratings_cards, card.name_obj);
-      if (qv::is_truthy(gih)) {
-        cast.gih_wr = qv::py_float_value(gih);
-        if (!bomb_gih_wr) bomb_gih_wr = g_attrs.number("BOMB_GIH_WR");
-      }
+      cast.gih_wr = true_rating(ratings_cards, card.name_obj);
+      if (cast.gih_wr && !bomb_gih_wr) bomb_gih_wr = g_attrs.number("BOMB_GIH_WR");
     }
     casts.push_back(std::move(cast));
   }
   return sw::census_dict(sw::census_opponent(casts, bomb_gih_wr.value_or(0)));
 }
 
-std::string archetype_of(py::object census) {
-  sw::ArchetypeThresholds t;
-  PyCensus view(std::move(census));
-  if (view.number(sw::CensusField::kCardsObserved) != 0) {
-    t.aggro_avg_cmc = g_attrs.number("AGGRO_AVG_CMC");
-    t.aggro_creature_ratio = g_attrs.number("AGGRO_CREATURE_RATIO");
-    t.control_avg_cmc = g_attrs.number("CONTROL_AVG_CMC");
-    t.control_creature_ratio = g_attrs.number("CONTROL_CREATURE_RATIO");
-  }
-  return std::string(sw::archetype_from_census(view, t));
+sw::SpeedThresholds speed_thresholds() {
+  sw::SpeedThresholds t;
+  t.aggro_avg_cmc = g_attrs.number("AGGRO_AVG_CMC");
+  t.aggro_creature_ratio = g_attrs.number("AGGRO_CREATURE_RATIO");
+  t.control_avg_cmc = g_attrs.number("CONTROL_AVG_CMC");
+  t.control_creature_ratio = g_attrs.number("CONTROL_CREATURE_RATIO");
+  return t;
+}
+
+std::string speed_of(py::object census) {
+  return std::string(sw::speed_label(PyCensus(std::move(census)), speed_thresholds));
 }
 
 // ---- score, plan, pairs -----------------------------------------------------
 
-// The card's win-rate base: the engine's choice when given, else its rating.
-double base_from_ratings(py::handle ratings_cards, py::handle name) {
-  py::object gih = rating_of(ratings_cards, name);
-  return qv::is_truthy(gih) ? qv::py_float_value(gih) : 0.5;
-}
-
-sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& archetype,
+sw::MatchupScore score_card(CardLookups& cards, py::handle row, const std::string& speed,
                             const sw::CensusView& census, py::handle ratings_cards, py::handle base_wr,
                             const std::string& stance) {
   const Resolved& card = cards.resolve(row);
   sw::RoleSet roles = sw::roles_for(cards.meta_for(card));
-  double base = base_wr.is_none() ? base_from_ratings(ratings_cards, card.name_obj) : qv::py_float_value(base_wr);
-  return sw::matchup_score({&card, roles, base, archetype, stance}, census);
+  double base = base_wr.is_none() ? true_rating(ratings_cards, card.name_obj).value_or(sw::kUnratedBase)
+                                  : qv::py_float_value(base_wr);
+  return sw::matchup_score({&card, roles, base, speed, stance}, census);
 }
 
 std::vector<sw::PlanSpell> plan_spells(CardLookups& cards, py::handle deck_main) {
   std::vector<sw::PlanSpell> spells;
   for (py::handle row : deck_main) {
-    long long copies = qv::py_int_value(deck_count(row));
-    if (copies <= 0) continue;
-    const sw::ResolvedCard& card = cards.resolve(row);
-    if (card.is_land) continue;
-    spells.push_back({card.cmc, copies, card.is_creature});
+    sw::count_plan_row(spells, qv::py_int_value(deck_count(row)),
+                       [&]() -> const sw::ResolvedCard& { return cards.resolve(row); });
   }
   return spells;
 }
@@ -395,7 +381,7 @@ py::dict summarize_card(CardLookups& cards, py::handle row) {
 
 // ---- the engine -------------------------------------------------------------
 
-py::dict early_result(py::object summary, const std::string& note) {
+py::dict early_result(py::object summary, const std::vector<std::string>& notes) {
   py::dict d;
   d["opponent_archetype"] = "unknown";
   d["opponent_summary"] = std::move(summary);
@@ -404,19 +390,150 @@ py::dict early_result(py::object summary, const std::string& note) {
   d["swaps"] = py::list();
   d["close_calls"] = py::list();
   d["dead_cards"] = py::list();
-  d["notes"] = qv::text_list({note});
+  d["notes"] = qv::text_list(notes);
   return d;
 }
 
-// The rows of a deck list that hold at least one copy, with their counts.
-std::vector<std::pair<py::object, py::object>> rows_with_copies(py::handle deck) {
-  std::vector<std::pair<py::object, py::object>> rows;
-  for (py::handle row : deck) {
-    py::object count = deck_count(row);
-    if (has_copies(count)) rows.emplace_back(py::reinterpret_borrow<py::object>(row), count);
+// The arguments of one suggest_sideboard call, read for the advice as it asks.
+class PyAdviceSource : public sw::AdviceSource {
+ public:
+  PyAdviceSource(py::object deck_main, py::object deck_side, py::object opp_played_cards, py::object ratings,
+                 py::object my_arch_ratings, py::object census_override, py::object opp_label)
+      : deck_main_(std::move(deck_main)), deck_side_(std::move(deck_side)),
+        opp_played_cards_(std::move(opp_played_cards)), ratings_(std::move(ratings)),
+        my_arch_ratings_(std::move(my_arch_ratings)), census_(std::move(census_override)),
+        opp_label_(std::move(opp_label)) {}
+
+  sw::DeckRowCounts take_deck_rows() override {
+    take_rows_with_copies(deck_main_);
+    const int main = static_cast<int>(rows_.size());
+    take_rows_with_copies(deck_side_);
+    return {main, static_cast<int>(rows_.size()) - main};
   }
-  return rows;
-}
+  bool profile_handed_in() override { return !census_.is_none(); }
+  long long play_count() override { return PyList_GET_SIZE(opp_played_cards_.ptr()); }
+  sw::Tunable min_opp_cards() override {
+    py::object least = g_attrs.get("MIN_OPP_CARDS");
+    return {qv::py_float_value(least), qv::text_of(least)};
+  }
+
+  // All rules text is asked for once, before anything is scored.
+  void load_card_data() override {
+    py::list names;
+    for (auto& [row, count] : rows_) names.append(name_or_empty(row));
+    for (py::handle row : opp_played_cards_) names.append(name_or_empty(row));
+    g_attrs.get("prefetch_async")(names);
+    cards_.emplace(g_attrs.get("get_cached_meta")(names));
+    if (qv::is_truthy(ratings_)) ratings_cards_ = qv::either(qv::get_or_none(ratings_, keys().cards), py::dict());
+  }
+  const sw::ResolvedCard& card(sw::DeckRowId row) override { return resolve(row); }
+  const sw::CardMeta* rules_text(sw::DeckRowId row) override { return cards_->meta_for(resolve(row)); }
+  long long copies(sw::DeckRowId row) override { return qv::py_int_value(rows_[row].second); }
+  long long recount(sw::DeckRowId row) override { return qv::py_int_value(deck_count(rows_[row].first)); }
+
+  bool handed_in_profile_holds_data() override { return qv::is_truthy(census_); }
+  void profile_from_plays() override { census_ = census_opponent(*cards_, opp_played_cards_, ratings_cards_); }
+  std::unique_ptr<sw::CensusView> read_profile() override { return std::make_unique<PyCensus>(census_); }
+  sw::SpeedThresholds speed_thresholds() override { return ::speed_thresholds(); }
+
+  void take_pair_table() override {
+    if (qv::is_truthy(my_arch_ratings_))
+      my_arch_cards_ = qv::either(qv::get_or_none(my_arch_ratings_, keys().cards), py::dict());
+  }
+  std::optional<double> pair_table_rating(sw::DeckRowId row) override {
+    py::object rating = qv::get_or_none(my_arch_cards_, resolve(row).name_obj);
+    if (!qv::is_truthy(rating)) return std::nullopt;
+    py::object gih = qv::get_or_none(rating, keys().gih_wr);
+    if (gih.is_none()) return std::nullopt;
+    return qv::py_float_value(gih);
+  }
+  std::optional<double> set_rating(sw::DeckRowId row) override {
+    return true_rating(ratings_cards_, resolve(row).name_obj);
+  }
+  sw::SwapLimits swap_limits() override {
+    sw::SwapLimits limits;
+    limits.rules.min_score_delta = g_attrs.number("MIN_SCORE_DELTA");
+    limits.rules.min_close_delta = g_attrs.number("MIN_CLOSE_DELTA");
+    py::object max_swaps = g_attrs.get("MAX_SWAPS");
+    limits.rules.max_swaps = qv::py_float_value(max_swaps);
+    limits.rules.max_close_calls = g_attrs.number("MAX_CLOSE_CALLS");
+    limits.max_swaps_text = qv::text_of(max_swaps);
+    return limits;
+  }
+
+  void picks_chosen(const sw::SwapPlan& picks) override {
+    swaps_ = swap_list(picks.swaps);
+    close_calls_ = swap_list(picks.close_calls);
+    for (const sw::DeadPick& dead : picks.dead_cards) {
+      py::dict d;
+      d["card"] = summarize_card(*cards_, rows_[dead.row].first);
+      d["reason"] = py::str(dead.reason);
+      dead_cards_.append(d);
+    }
+  }
+  sw::ShownCards shown_cards() override { return ::shown_cards(census_); }
+  std::optional<std::string> opponent_label() override {
+    if (!qv::is_truthy(opp_label_)) return std::nullopt;
+    return qv::utf8(opp_label_);
+  }
+  std::optional<std::string> observed_below(long long floor) override {
+    py::object observed = census_.attr("get")("cards_observed", 0);
+    if (!less(observed, py::int_(floor))) return std::nullopt;
+    return qv::text_of(observed);
+  }
+  bool pair_table_labelled() override {
+    table_label_ = my_arch_ratings_.is_none()
+                       ? empty_text()
+                       : qv::either(qv::get_or_none(my_arch_ratings_, keys().table_label), empty_text());
+    return qv::is_truthy(table_label_);
+  }
+  bool pair_table_rated() override { return qv::is_truthy(my_arch_cards_); }
+  std::string pair_table_label() override { return qv::text_of(table_label_); }
+
+  // What the answer shows besides the advice's own values.
+  const py::object& census() const { return census_; }
+  CardLookups& cards() { return *cards_; }
+  py::list swaps() const { return swaps_; }
+  py::list close_calls() const { return close_calls_; }
+  py::list dead_cards() const { return dead_cards_; }
+
+ private:
+  static py::object name_or_empty(py::handle row) {
+    return qv::either(qv::get_or_none(row, keys().name), empty_text());
+  }
+
+  void take_rows_with_copies(py::handle deck) {
+    for (py::handle row : deck) {
+      py::object count = deck_count(row);
+      if (has_copies(count)) rows_.emplace_back(py::reinterpret_borrow<py::object>(row), count);
+    }
+  }
+
+  const Resolved& resolve(sw::DeckRowId row) { return cards_->resolve(rows_[row].first); }
+
+  py::list swap_list(const std::vector<sw::SwapPick>& picks) {
+    py::list out;
+    for (const sw::SwapPick& s : picks) {
+      py::dict d;
+      d["out"] = summarize_card(*cards_, rows_[s.out_row].first);
+      d["in"] = summarize_card(*cards_, rows_[s.in_row].first);
+      d["delta"] = py::float_(s.delta);
+      d["reason"] = py::str(s.reason);
+      out.append(d);
+    }
+    return out;
+  }
+
+  py::object deck_main_, deck_side_, opp_played_cards_, ratings_, my_arch_ratings_;
+  py::object census_;  // the profile handed in, then the one in use
+  py::object opp_label_;
+  std::vector<std::pair<py::object, py::object>> rows_;  // (row, count), numbered as DeckRowId
+  std::optional<CardLookups> cards_;
+  py::object ratings_cards_ = py::dict();
+  py::object my_arch_cards_ = py::dict();
+  py::object table_label_;
+  py::list swaps_, close_calls_, dead_cards_;
+};
 
 py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::object opp_played_cards,
                              py::object ratings, py::object my_arch_ratings, py::object opp_arch_ratings,
@@ -433,143 +550,31 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   qv::require_type(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()),
                    qv::argument_subject(fn, "expect_side"), "list or None");
 
-  auto main_rows = rows_with_copies(deck_main);
-  auto side_rows = rows_with_copies(deck_side);
-  if (main_rows.empty()) return py::none();
-
-  if (census_override.is_none()) {
-    const long long plays = PyList_GET_SIZE(opp_played_cards.ptr());
-    py::object min_plays = g_attrs.get("MIN_OPP_CARDS");
-    if (auto note = sw::plays_gate(plays, qv::py_float_value(min_plays), qv::text_of(min_plays))) {
+  PyAdviceSource source(deck_main, deck_side, opp_played_cards, ratings, my_arch_ratings, census_override,
+                        opp_label);
+  std::optional<sw::SideboardAdvice> advice = sw::advise_sideboard(source);
+  if (!advice) return py::none();
+  switch (advice->stage) {
+    case sw::AdviceStage::kTooFewPlays: {
       py::dict summary;
-      summary["cards_observed"] = py::int_(plays);
+      summary["cards_observed"] = py::int_(advice->plays);
       summary["reason"] = qv::to_text(sw::kTooFewPlaysReason);
-      return early_result(summary, *note);
+      return early_result(summary, advice->notes);
     }
+    case sw::AdviceStage::kUnprofiled:
+      return early_result(source.census(), advice->notes);
+    case sw::AdviceStage::kFull:
+      break;
   }
-
-  // All rules text is asked for once, before anything is scored.
-  py::list names;
-  for (auto* rows : {&main_rows, &side_rows}) {
-    for (auto& [row, count] : *rows) names.append(qv::either(qv::get_or_none(row, keys().name), empty_text()));
-  }
-  for (py::handle row : opp_played_cards) names.append(qv::either(qv::get_or_none(row, keys().name), empty_text()));
-  g_attrs.get("prefetch_async")(names);
-  CardLookups cards(g_attrs.get("get_cached_meta")(names));
-
-  py::object ratings_cards = py::dict();
-  if (qv::is_truthy(ratings)) ratings_cards = qv::either(qv::get_or_none(ratings, keys().cards), py::dict());
-  py::object census = qv::is_truthy(census_override)
-                          ? census_override
-                          : py::object(census_opponent(cards, opp_played_cards, ratings_cards));
-  const std::string archetype = archetype_of(census);
-  if (archetype == "unknown") {
-    return early_result(census, sw::unprofiled_note());
-  }
-
-  sw::DeckColors deck_colors;
-  for (auto& [row, count] : main_rows) {
-    const sw::ResolvedCard& card = cards.resolve(row);
-    if (!card.is_land) deck_colors.add_spell(card.colors);
-  }
-  PyCensus census_view(census);
-  py::list main_list;
-  for (auto& [row, count] : main_rows) main_list.append(row);
-  const sw::GamePlan& plan = sw::choose_game_plan(plan_spells(cards, main_list), census_view);
-  const std::string stance(plan.stance);
-
-  py::object my_arch_cards = py::dict();
-  if (qv::is_truthy(my_arch_ratings))
-    my_arch_cards = qv::either(qv::get_or_none(my_arch_ratings, keys().cards), py::dict());
-
-  sw::ScoreMemo memo;
-  auto score_row = [&](py::handle row, const Resolved& card) {
-    return memo.position_of(card.name, [&] {
-      py::object base = py::none();
-      py::object rating = qv::get_or_none(my_arch_cards, card.name_obj);
-      if (qv::is_truthy(rating)) {
-        py::object gih = qv::get_or_none(rating, keys().gih_wr);
-        if (!gih.is_none()) base = qv::py_float(gih);
-      }
-      return score_card(cards, row, archetype, census_view, ratings_cards, base, stance);
-    });
-  };
-
-  std::vector<py::object> rows;  // the pool's row ids index this
-  std::vector<sw::PoolRow> main_pool, side_pool;
-  for (auto& [row, count] : main_rows) {
-    const Resolved& card = cards.resolve(row);
-    if (card.is_land) continue;
-    size_t scored = score_row(row, card);
-    main_pool.push_back({scored, static_cast<int>(rows.size()), false, qv::py_int_value(count)});
-    rows.push_back(row);
-  }
-  for (auto& [row, count] : side_rows) {
-    const Resolved& card = cards.resolve(row);
-    if (card.is_land || !deck_colors.can_cast(card.colors)) continue;
-    size_t scored = score_row(row, card);
-    side_pool.push_back({scored, static_cast<int>(rows.size()), true, qv::py_int_value(count)});
-    rows.push_back(row);
-  }
-
-  sw::SwapRules rules;
-  rules.min_score_delta = g_attrs.number("MIN_SCORE_DELTA");
-  rules.min_close_delta = g_attrs.number("MIN_CLOSE_DELTA");
-  py::object max_swaps = g_attrs.get("MAX_SWAPS");
-  rules.max_swaps = qv::py_float_value(max_swaps);
-  rules.max_close_calls = g_attrs.number("MAX_CLOSE_CALLS");
-  sw::SwapPlan picks = sw::plan_swaps(main_pool, side_pool, memo.scores(), rules, archetype);
-
-  auto swap_list = [&](const std::vector<sw::SwapPick>& entries) {
-    py::list out;
-    for (const sw::SwapPick& s : entries) {
-      py::dict d;
-      d["out"] = summarize_card(cards, rows[s.out_row]);
-      d["in"] = summarize_card(cards, rows[s.in_row]);
-      d["delta"] = py::float_(s.delta);
-      d["reason"] = py::str(s.reason);
-      out.append(d);
-    }
-    return out;
-  };
-  py::list swaps = swap_list(picks.swaps);
-  py::list close_calls = swap_list(picks.close_calls);
-  py::list dead_cards;
-  for (const sw::DeadPick& dead : picks.dead_cards) {
-    py::dict d;
-    d["card"] = summarize_card(cards, rows[dead.row]);
-    d["reason"] = py::str(dead.reason);
-    dead_cards.append(d);
-  }
-
-  sw::NoteFacts facts;
-  facts.archetype = archetype;
-  facts.shown = shown_cards(census);
-  facts.swap_count = static_cast<long long>(picks.swaps.size());
-  if (qv::is_truthy(opp_label)) facts.opp_label = qv::utf8(opp_label);
-  facts.sample_below = [&census](long long floor) -> std::optional<std::string> {
-    py::object observed = census.attr("get")("cards_observed", 0);
-    if (!less(observed, py::int_(floor))) return std::nullopt;
-    return qv::text_of(observed);
-  };
-  py::object label = my_arch_ratings.is_none()
-                         ? empty_text()
-                         : qv::either(qv::get_or_none(my_arch_ratings, keys().table_label), empty_text());
-  if (qv::is_truthy(label) && qv::is_truthy(my_arch_cards)) facts.pair_table_label = qv::text_of(label);
-  facts.outgoing_total = picks.outgoing_total;
-  facts.max_swaps = rules.max_swaps;
-  facts.max_swaps_text = qv::text_of(max_swaps);
-  py::list notes = qv::text_list(sw::sideboard_notes(facts));
-
   py::dict result;
-  result["opponent_archetype"] = py::str(archetype);
-  result["opponent_summary"] = census;
-  result["plan"] = plan_dict(plan);
-  result["expect"] = expect_list(cards, opp_arch_ratings, opp_played_cards, 4);
-  result["swaps"] = swaps;
-  result["close_calls"] = close_calls;
-  result["dead_cards"] = dead_cards;
-  result["notes"] = notes;
+  result["opponent_archetype"] = qv::to_text(advice->speed);
+  result["opponent_summary"] = source.census();
+  result["plan"] = plan_dict(*advice->plan);
+  result["expect"] = expect_list(source.cards(), opp_arch_ratings, opp_played_cards, 4);
+  result["swaps"] = source.swaps();
+  result["close_calls"] = source.close_calls();
+  result["dead_cards"] = source.dead_cards();
+  result["notes"] = qv::text_list(advice->notes);
   result["opp_label"] = opp_label;
   result["expect_side"] = qv::is_truthy(expect_side) ? expect_side : py::object(py::list());
   return result;
@@ -590,7 +595,7 @@ PYBIND11_MODULE(swapwise, m) {
 
   // The tunables, from the core's defaults; the counts stay whole numbers.
   const sw::SwapRules rules;
-  const sw::ArchetypeThresholds thresholds;
+  const sw::SpeedThresholds thresholds;
   m.attr("MIN_OPP_CARDS") = sw::kDefaultMinOppCards;
   m.attr("MIN_SCORE_DELTA") = rules.min_score_delta;
   m.attr("MIN_CLOSE_DELTA") = rules.min_close_delta;
@@ -640,14 +645,14 @@ PYBIND11_MODULE(swapwise, m) {
         return census_opponent(cards, opp_cards, ratings_cards);
       },
       py::arg("opp_cards"), py::arg("ratings_cards"), py::arg("meta"));
-  m.def("_archetype_from_census", &archetype_of, py::arg("census"));
+  m.def("_archetype_from_census", &speed_of, py::arg("census"));
   m.def(
       "_matchup_score",
-      [](py::object card, std::string archetype, py::object census, py::object ratings_cards, py::object meta,
+      [](py::object card, std::string speed, py::object census, py::object ratings_cards, py::object meta,
          py::object base_wr, std::string stance) {
         CardLookups cards(meta);
         PyCensus view(census);
-        sw::MatchupScore s = score_card(cards, card, archetype, view, ratings_cards, base_wr, stance);
+        sw::MatchupScore s = score_card(cards, card, speed, view, ratings_cards, base_wr, stance);
         return py::make_tuple(py::float_(s.score), qv::text_list(s.evidence));
       },
       py::arg("card"), py::arg("archetype"), py::arg("census"), py::arg("ratings_cards"), py::arg("meta"),
@@ -680,20 +685,20 @@ PYBIND11_MODULE(swapwise, m) {
       py::arg("opp_arch_ratings"), py::arg("opp_played_cards"), py::arg("limit") = 4);
   m.def(
       "_reason_for_swap",
-      [](py::list out_why, py::list in_why, py::dict /*in_card*/, py::str archetype) -> py::object {
+      [](py::list out_why, py::list in_why, py::dict /*in_card*/, py::str speed) -> py::object {
         if (!in_why.empty()) return in_why[0];
         sw::Evidence out;
         if (!out_why.empty()) out.push_back(qv::text_of(out_why[0]));
-        return py::str(sw::reason_for_swap(out, {}, qv::utf8(archetype)));
+        return py::str(sw::reason_for_swap(out, {}, qv::utf8(speed)));
       },
       py::arg("out_why"), py::arg("in_why"), py::arg("in_card"), py::arg("archetype"));
   m.def(
       "_notes",
-      [](py::str archetype, py::dict census, py::int_ swap_count) {
+      [](py::str speed, py::dict census, py::int_ swap_count) {
         sw::ShownCards shown = shown_cards(census);
         int no_swaps = PyObject_RichCompareBool(swap_count.ptr(), py::int_(0).ptr(), Py_EQ);
         if (no_swaps < 0) throw py::error_already_set();
-        return qv::text_list(sw::advice_notes(qv::utf8(archetype), shown, no_swaps == 1));
+        return qv::text_list(sw::advice_notes(qv::utf8(speed), shown, no_swaps == 1));
       },
       py::arg("archetype"), py::arg("census"), py::arg("swap_count"));
   m.def(

@@ -64,7 +64,7 @@ OpponentCensus census_opponent(const std::vector<ObservedCast>& casts, double bo
   return c;
 }
 
-std::string_view archetype_from_census(const CensusView& census, const ArchetypeThresholds& t) {
+std::string_view speed_from_census(const CensusView& census, const SpeedThresholds& t) {
   if (census.number(CensusField::kCardsObserved) == 0) return "unknown";
   // The ratio is read only when the mana value leaves the label open.
   const double avg = census.number(CensusField::kAvgCmc);

@@ -45,7 +45,7 @@ inline constexpr double kDefaultBombGihWr = 0.58;
 // `bomb_gih_wr`: the lowest rating of a bomb.
 OpponentCensus census_opponent(const std::vector<ObservedCast>& casts, double bomb_gih_wr);
 
-struct ArchetypeThresholds {
+struct SpeedThresholds {
   double aggro_avg_cmc = 2.7;
   double aggro_creature_ratio = 0.55;
   double control_avg_cmc = 3.5;
@@ -54,6 +54,15 @@ struct ArchetypeThresholds {
 
 // "aggro", "control", "midrange" or "unknown" (nothing observed). Reads
 // cards_observed, then avg_cmc and creature_ratio.
-std::string_view archetype_from_census(const CensusView& census, const ArchetypeThresholds& t);
+std::string_view speed_from_census(const CensusView& census, const SpeedThresholds& t);
+
+// The speed label with thresholds that are tunable: `thresholds()` is asked
+// only when something was observed, as only then does the label need them.
+template <typename ReadThresholds>
+std::string_view speed_label(const CensusView& census, ReadThresholds&& thresholds) {
+  SpeedThresholds t;
+  if (census.number(CensusField::kCardsObserved) != 0) t = thresholds();
+  return speed_from_census(census, t);
+}
 
 }  // namespace qv::swapwise

@@ -92,7 +92,7 @@ TEST(CensusOpponent, TopColorsBreakTiesByFirstCounted) {
   EXPECT_EQ(census_opponent({cast("a", 1, true, "GX")}, 0.58).top_colors, "G");
 }
 
-TEST(ArchetypeFromCensus, ThresholdsIncludeEquality) {
+TEST(SpeedFromCensus, ThresholdsIncludeEquality) {
   struct Case {
     double observed, avg, ratio;
     const char* label;
@@ -103,17 +103,17 @@ TEST(ArchetypeFromCensus, ThresholdsIncludeEquality) {
   for (const Case& c : cases) {
     CensusValues v;
     v.set(CensusField::kCardsObserved, c.observed).set(CensusField::kAvgCmc, c.avg).set(CensusField::kCreatureRatio, c.ratio);
-    EXPECT_EQ(archetype_from_census(v, {}), c.label) << c.observed << " " << c.avg << " " << c.ratio;
+    EXPECT_EQ(speed_from_census(v, {}), c.label) << c.observed << " " << c.avg << " " << c.ratio;
   }
 }
 
-TEST(ArchetypeFromCensus, ReadsOnlyWhatTheLabelNeeds) {
+TEST(SpeedFromCensus, ReadsOnlyWhatTheLabelNeeds) {
   CensusValues none;
   none.set(CensusField::kCardsObserved, 0);
-  EXPECT_EQ(archetype_from_census(none, {}), "unknown");
+  EXPECT_EQ(speed_from_census(none, {}), "unknown");
   CensusValues no_avg;
   no_avg.set(CensusField::kCardsObserved, 3);
-  EXPECT_THROW(archetype_from_census(no_avg, {}), std::out_of_range);
+  EXPECT_THROW(speed_from_census(no_avg, {}), std::out_of_range);
 }
 
 }  // namespace

@@ -53,17 +53,17 @@ std::vector<size_t> copies_by_score(const CardCounter& counter, const std::vecto
 
 }  // namespace
 
-std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view archetype) {
+std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view speed) {
   if (!in_why.empty()) return in_why.front();
   if (!out_why.empty()) return "out: " + out_why.front();
-  if (archetype == "aggro") return "faster vs their curve";
-  if (archetype == "control") return "better in the long game";
+  if (speed == "aggro") return "faster vs their curve";
+  if (speed == "control") return "better in the long game";
   return "better matchup per WR data";
 }
 
 
 SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<PoolRow>& side_rows,
-                    const std::vector<MatchupScore>& scores, const SwapRules& rules, std::string_view archetype) {
+                    const std::vector<MatchupScore>& scores, const SwapRules& rules, std::string_view speed) {
   const size_t cards = scores.size();
   CardCounter main_counter(cards);
   long long main_spells = 0;
@@ -110,7 +110,7 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
     const double delta = in_score.score - out_score.score;
     if (!(delta > rules.min_close_delta)) continue;
     SwapPick pick{main_row_of[outs[i]]->row, side_row_of[ins[i]]->row, py_round(delta, 2),
-                  reason_for_swap(out_score.evidence, in_score.evidence, archetype)};
+                  reason_for_swap(out_score.evidence, in_score.evidence, speed)};
     if (delta > rules.min_score_delta && static_cast<double>(plan.swaps.size()) < rules.max_swaps) {
       plan.swaps.push_back(std::move(pick));
     } else if (static_cast<double>(plan.close_calls.size()) < rules.max_close_calls) {

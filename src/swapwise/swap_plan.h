@@ -52,13 +52,13 @@ struct SwapPlan {
 
 // A swap's one-line reason: the incoming card's first reason, else the
 // outgoing card's, else a line for the opponent's speed label.
-std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view archetype);
+std::string reason_for_swap(const Evidence& out_why, const Evidence& in_why, std::string_view speed);
 
 // `main_rows` and `side_rows` in deck order (lands and uncastable sideboard
 // cards already left out). A card leaving the main deck is shown by its
 // main-deck row and an incoming card by its sideboard row (the last such row
 // of its name). Scores that are not numbers sort as the worst.
 SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<PoolRow>& side_rows,
-                    const std::vector<MatchupScore>& scores, const SwapRules& rules, std::string_view archetype);
+                    const std::vector<MatchupScore>& scores, const SwapRules& rules, std::string_view speed);
 
 }  // namespace qv::swapwise
