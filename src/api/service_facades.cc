@@ -143,8 +143,15 @@ py::dict empty_overview(py::object window) {
                  {"worst_matchup", py::none()}, {"recent_matches", py::list()}});
 }
 
+// The default of the keyword `window`: a None that a caller passes goes on to
+// the store as before.
+py::handle window_not_given() {
+  static py::handle sentinel = py::module_::import("builtins").attr("object")().release();
+  return sentinel;
+}
+
 py::object get_overview_stats(py::object self, py::object time_window, py::object window) {
-  if (window.is_none()) window = time_window;
+  if (window.is(window_not_given())) window = time_window;
   py::object store = self.attr("_matchup_store");
   if (!qv::is_truthy(store)) return empty_overview(window);
   py::dict keywords;
@@ -177,7 +184,8 @@ void add_service_facade_methods(py::dict& ns) {
   // page passes the time window by position; Python callers may still name it
   // `window`, which then wins.
   add_method(ns, "get_overview_stats", "time_window='all', /, *, window=None", &get_overview_stats,
-             py::arg("time_window") = py::str("all"), py::pos_only(), py::kw_only(), py::arg("window") = py::none());
+             py::arg("time_window") = py::str("all"), py::pos_only(), py::kw_only(),
+             py::arg("window") = window_not_given());
 }
 
 }  // namespace qv::api

@@ -322,8 +322,8 @@ def test_overview_fallback_matches_an_empty_store(tmp_path, window):
 
 
 @pytest.mark.parametrize("args, keywords, asked", [
-    ((), {"window": "30d"}, "30d"), (("7d",), {"window": "14d"}, "14d"), (("7d",), {"window": None}, "7d"),
-    ((None,), {}, None)])
+    ((), {"window": "30d"}, "30d"), (("7d",), {"window": "14d"}, "14d"), (("7d",), {"window": None}, None),
+    ((), {"window": None}, None), ((None,), {}, None)])
 def test_overview_window_named_by_keyword(args, keywords, asked):
     asks = []
 
