@@ -241,6 +241,31 @@ def test_sibling_import():
     assert probe.import_sibling(probe, "json") is sys.modules["json"]
 
 
+def test_a_sibling_is_whatever_sys_modules_holds_at_each_lookup(monkeypatch):
+    importer = types.ModuleType("quorvane_test_pkg.importer")
+    first, second = types.ModuleType("quorvane_test_pkg.card"), types.ModuleType("quorvane_test_pkg.card")
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", first)
+    assert probe.import_sibling(importer, "card") is first
+    assert probe.import_sibling(importer, "card") is first
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", second)
+    assert probe.import_sibling(importer, "card") is second
+    # Gone from sys.modules: the import itself runs, and fails as it would.
+    monkeypatch.delitem(sys.modules, "quorvane_test_pkg.card")
+    with pytest.raises(ModuleNotFoundError, match="quorvane_test_pkg"):
+        probe.import_sibling(importer, "card")
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", None)
+    with pytest.raises(ModuleNotFoundError, match="None in sys.modules"):
+        probe.import_sibling(importer, "card")
+    # A module given a new name finds the siblings of its new package.
+    other = types.ModuleType("quorvane_other_pkg.card")
+    monkeypatch.setitem(sys.modules, "quorvane_other_pkg.card", other)
+    importer.__name__ = "quorvane_other_pkg.importer"
+    assert probe.import_sibling(importer, "card") is other
+    importer.__name__ = "card"  # in no package: the top-level module of that name
+    monkeypatch.setitem(sys.modules, "card", first)
+    assert probe.import_sibling(importer, "card") is first
+
+
 def test_plain_class_is_an_ordinary_class():
     cls = probe.ProbeRecord
     assert cls.__module__ == "_qv_probe" and cls.__qualname__ == "ProbeRecord"
