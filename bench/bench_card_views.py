@@ -21,7 +21,8 @@ CARDS = 45       # ids, and names, asked in one call
 WITH_ART = 41    # of which have an art file on disk
 ART_BYTES = 12_000
 ROUNDS = 400     # calls timed per sample
-SAMPLES = 15
+SAMPLES = 9      # samples per turn
+TURNS = 7        # turns each side takes, alternately
 
 
 # ---- the plain Python version --------------------------------------------------
@@ -113,9 +114,10 @@ def seconds_per_call(fn, rounds=ROUNDS):
 
 
 def compare(label, native, python, rounds=ROUNDS):
-    """Times both sides alternately, so that a load on the machine falls on both."""
+    """Times both sides in alternate turns, so that a load on the machine
+    falls on both; each side's best turn counts."""
     native_times, python_times = [], []
-    for _ in range(3):
+    for _ in range(TURNS):
         native_times.append(seconds_per_call(native, rounds))
         python_times.append(seconds_per_call(python, rounds))
     c, p = min(native_times), min(python_times)

@@ -118,6 +118,25 @@ py::object cached_uri(py::handle cache, py::handle id) {
   return qv::steal_or_throw(PyObject_GetItem(cache.ptr(), id.ptr()));
 }
 
+// text[first:end] of a plain ASCII str with the letters from `from` to
+// `from` + 25 shifted by `shift`: str.lower() or str.upper() of the slice,
+// without the interpreter's case tables.
+py::object ascii_case(const Py_UCS1* chars, Py_ssize_t first, Py_ssize_t end, Py_UCS1 from, int shift) {
+  py::object text = qv::steal_or_throw(PyUnicode_New(end - first, 127));
+  Py_UCS1* out = PyUnicode_1BYTE_DATA(text.ptr());
+  for (Py_ssize_t i = first; i < end; ++i) {
+    const Py_UCS1 c = chars[i];
+    *out++ = c >= from && c < from + 26 ? static_cast<Py_UCS1>(c + shift) : c;
+  }
+  return text;
+}
+
+// colors.upper(): a plain ASCII str is done here, anything else is asked.
+py::object upper_case(py::handle text) {
+  if (!PyUnicode_CheckExact(text.ptr()) || !PyUnicode_IS_ASCII(text.ptr())) return call_method(text, texts().upper);
+  return ascii_case(PyUnicode_1BYTE_DATA(text.ptr()), 0, PyUnicode_GET_LENGTH(text.ptr()), 'a', 'A' - 'a');
+}
+
 // name.strip().lower(), the name index's key for a name. A plain ASCII str is
 // folded here, and one already trimmed and in lower case is its own key; any
 // other text is asked through its own methods.
@@ -132,13 +151,7 @@ py::object index_key(py::handle name) {
   bool has_upper = false;
   for (Py_ssize_t i = first; i < end && !has_upper; ++i) has_upper = chars[i] >= 'A' && chars[i] <= 'Z';
   if (!has_upper && first == 0 && end == PyUnicode_GET_LENGTH(text)) return py::reinterpret_borrow<py::object>(name);
-  py::object key = qv::steal_or_throw(PyUnicode_New(end - first, 127));
-  Py_UCS1* out = PyUnicode_1BYTE_DATA(key.ptr());
-  for (Py_ssize_t i = first; i < end; ++i) {
-    const Py_UCS1 c = chars[i];
-    *out++ = c >= 'A' && c <= 'Z' ? static_cast<Py_UCS1>(c + ('a' - 'A')) : c;
-  }
-  return key;
+  return ascii_case(chars, first, end, 'A', 'a' - 'A');
 }
 
 py::object resolve_card(py::handle cat_id) {
@@ -156,7 +169,7 @@ py::object resolve_card(py::handle cat_id) {
   put(view, t.name, name);
   put(view, t.cost, qv::get_or(record, t.mana_cost, t.empty));
   py::object colors = qv::get_or_none(record, t.colors);
-  put(view, t.colors, qv::is_truthy(colors) ? call_method(colors, t.upper) : py::object(t.empty));
+  put(view, t.colors, qv::is_truthy(colors) ? upper_case(colors) : py::object(t.empty));
   put(view, t.is_land, py::bool_(qv::is_truthy(qv::get_or_none(record, t.is_land))));
   return view;
 }

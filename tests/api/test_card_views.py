@@ -294,3 +294,28 @@ def test_art_of_any_size_is_encoded_whole(catalogue, tmp_path, size):
     content = bytes((n * 7 + n // 256) % 256 for n in range(size))
     records[1] = {"image_path": art(tmp_path, "1.jpg", content)}
     assert Api().get_card_thumb_uris([1]) == {1: uri("image/jpeg", content)}
+
+
+class Painted(str):
+    def upper(self):
+        return "painted"
+
+
+@pytest.mark.parametrize("colors, shown", [
+    ("wubrg", "WUBRG"),
+    ("Wu", "WU"),
+    ("{w/u} 2", "{W/U} 2"),
+    ("ß\u00f1", "SS\u00d1"),  # outside ASCII, as str.upper() does it
+    (Painted("wu"), "painted"),  # its own upper() is asked
+])
+def test_colors_are_shown_in_upper_case_as_python_writes_it(catalogue, colors, shown):
+    records, _ = catalogue
+    records[7] = {"colors": colors}
+    assert api_module._resolve_card(7)["colors"] == shown
+
+
+def test_colors_that_are_not_text_fail_as_upper_would(catalogue):
+    records, _ = catalogue
+    records[7] = {"colors": ["w"]}
+    with pytest.raises(AttributeError, match="upper"):
+        api_module._resolve_card(7)
