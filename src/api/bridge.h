@@ -19,7 +19,8 @@ namespace qv::api {
 // replace them.
 pybind11::object module_attr(const char* name);
 
-// A sibling module of the package (paths, win32, ...), imported at the moment of use.
+// A sibling module of the package (paths, win32, ...) as sys.modules holds it
+// at the moment of use; imported then when it is missing.
 pybind11::object sibling(const char* name);
 
 // Adds the method `name(self, params)` to the class namespace; pywebview sees

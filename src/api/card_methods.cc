@@ -11,7 +11,9 @@
 #include "api/data_uri.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/direct_function.h"
 #include "common/guarded_step.h"
+#include "common/new_reference.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -20,7 +22,46 @@ namespace qv::api {
 
 namespace {
 
+// The texts these methods read and write, interned once when the module loads.
+struct CardTexts {
+  py::str lookup_local = qv::interned("lookup_local"), lookup_by_name = qv::interned("lookup_by_name"),
+          name_index = qv::interned("_name_index"), catalogue = qv::interned("_quillbook");
+  py::str cat_id = qv::interned("cat_id"), name = qv::interned("name"), cost = qv::interned("cost"),
+          colors = qv::interned("colors"), is_land = qv::interned("is_land"), mana_cost = qv::interned("mana_cost"),
+          image_path = qv::interned("image_path"), index_cat_id = qv::interned("_cat_id");
+  py::str thumb_cache = qv::interned("_thumb_cache"), thumb_uris = qv::interned("get_card_thumb_uris");
+  py::str upper = qv::interned("upper"), strip = qv::interned("strip"), lower = qv::interned("lower");
+  py::str empty = qv::interned(""), hash_sign = qv::interned("#");
+};
+
+const CardTexts* g_texts = nullptr;  // made by add_card_functions; lives as long as the process
+const CardTexts& texts() { return *g_texts; }
+
+// The function behind Api.get_card_thumb_uris, held so that a call can tell
+// the class's own method from one a subclass or a test put in its place.
+PyObject* g_thumb_uris_function = nullptr;
+
 bool is_list_or_tuple(py::handle value) { return PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()); }
+
+py::object get_attr(py::handle object, py::handle name) {
+  return qv::steal_or_throw(PyObject_GetAttr(object.ptr(), name.ptr()));
+}
+
+py::object call(py::handle function, py::handle argument) {
+  return qv::steal_or_throw(PyObject_CallOneArg(function.ptr(), argument.ptr()));
+}
+
+// text.<method>() with no arguments, looked up as Python looks it up.
+py::object call_method(py::handle text, py::handle method) {
+  PyObject* args[] = {text.ptr()};
+  return qv::steal_or_throw(
+      PyObject_VectorcallMethod(method.ptr(), args, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// dict[key] = value on a dict of our own.
+void put(py::handle dict, py::handle key, py::handle value) {
+  if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
+}
 
 // int(entry) into `id`; false for an entry that is no catalogue id (a wrong
 // type, text that is not a number, an infinite float).
@@ -36,71 +77,154 @@ bool catalogue_id(py::handle entry, py::object& id) {
 
 // The card index's record of a catalogue id; a false answer counts as an empty record.
 py::object card_record(py::handle lookup_local, py::handle id) {
-  py::object record = lookup_local(id);
+  py::object record = call(lookup_local, id);
   return qv::is_truthy(record) ? record : py::dict();
+}
+
+// os.fsencode(path): the bytes of a str or bytes path or of a path-like object.
+std::string path_bytes(py::handle path) {
+  PyObject* bytes = nullptr;
+  if (!PyUnicode_FSConverter(path.ptr(), &bytes)) throw py::error_already_set();
+  py::object held = py::reinterpret_steal<py::object>(bytes);
+  return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
 }
 
 // The art file named by a record's "image_path" as a data URI, or "" when
 // there is no path, nothing readable at it, or a value that names no file.
 py::str art_data_uri(py::handle record) {
-  py::object path = qv::get_or_none(record, "image_path");
-  if (!qv::is_truthy(path)) return py::str("");
+  py::object path = qv::get_or_none(record, texts().image_path);
+  if (!qv::is_truthy(path)) return texts().empty;
   std::string file_name;
-  bool names_a_file = qv::run_quietly([&] {
-    file_name = py::bytes(py::module_::import("os").attr("fsencode")(path));
-  });
-  if (!names_a_file) return py::str("");
-  return py::str(qv::without_gil([&] { return file_data_uri(file_name, art_mime_type(file_name)); }));
+  if (!qv::run_quietly([&] { file_name = path_bytes(path); })) return texts().empty;
+  std::string bytes;
+  if (!qv::without_gil([&] { return read_art_file(file_name, bytes); })) return texts().empty;
+  // The text is made in the str that holds it; nothing else sees the str
+  // before it is returned, so it is written without the GIL.
+  const std::string_view mime = art_mime_type(file_name);
+  py::str uri = qv::steal_or_throw<py::str>(PyUnicode_New(
+      static_cast<Py_ssize_t>(data_uri_size(mime, bytes.size())), 127));
+  char* text = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(uri.ptr()));
+  qv::without_gil([&] { write_data_uri(mime, bytes, text); });
+  return uri;
 }
 
-py::dict resolve_card(py::object cat_id) {
-  py::object lookup_local = sibling("quillbook").attr("lookup_local");
+// cache[id] when the cache holds the id, else a null object: one lookup in a
+// plain dict, `id in cache` and then `cache[id]` in any other mapping.
+py::object cached_uri(py::handle cache, py::handle id) {
+  if (PyDict_CheckExact(cache.ptr())) return qv::dict_lookup(cache, id);
+  const int held = PySequence_Contains(cache.ptr(), id.ptr());
+  if (held < 0) throw py::error_already_set();
+  if (!held) return py::object();
+  return qv::steal_or_throw(PyObject_GetItem(cache.ptr(), id.ptr()));
+}
+
+// text[first:end] of a plain ASCII str with the letters from `from` to
+// `from` + 25 shifted by `shift`: str.lower() or str.upper() of the slice,
+// without the interpreter's case tables.
+py::object ascii_case(const Py_UCS1* chars, Py_ssize_t first, Py_ssize_t end, Py_UCS1 from, int shift) {
+  py::object text = qv::steal_or_throw(PyUnicode_New(end - first, 127));
+  Py_UCS1* out = PyUnicode_1BYTE_DATA(text.ptr());
+  for (Py_ssize_t i = first; i < end; ++i) {
+    const Py_UCS1 c = chars[i];
+    *out++ = c >= from && c < from + 26 ? static_cast<Py_UCS1>(c + shift) : c;
+  }
+  return text;
+}
+
+// colors.upper(): a plain ASCII str is done here, anything else is asked.
+py::object upper_case(py::handle text) {
+  if (!PyUnicode_CheckExact(text.ptr()) || !PyUnicode_IS_ASCII(text.ptr())) return call_method(text, texts().upper);
+  return ascii_case(PyUnicode_1BYTE_DATA(text.ptr()), 0, PyUnicode_GET_LENGTH(text.ptr()), 'a', 'A' - 'a');
+}
+
+// name.strip().lower(), the name index's key for a name. A plain ASCII str is
+// folded here, and one already trimmed and in lower case is its own key; any
+// other text is asked through its own methods.
+py::object index_key(py::handle name) {
+  PyObject* text = name.ptr();
+  if (!PyUnicode_CheckExact(text) || !PyUnicode_IS_ASCII(text))
+    return call_method(call_method(name, texts().strip), texts().lower);
+  const Py_UCS1* chars = PyUnicode_1BYTE_DATA(text);
+  Py_ssize_t first = 0, end = PyUnicode_GET_LENGTH(text);
+  while (first < end && Py_UNICODE_ISSPACE(chars[first])) ++first;
+  while (end > first && Py_UNICODE_ISSPACE(chars[end - 1])) --end;
+  bool has_upper = false;
+  for (Py_ssize_t i = first; i < end && !has_upper; ++i) has_upper = chars[i] >= 'A' && chars[i] <= 'Z';
+  if (!has_upper && first == 0 && end == PyUnicode_GET_LENGTH(text)) return py::reinterpret_borrow<py::object>(name);
+  return ascii_case(chars, first, end, 'A', 'a' - 'A');
+}
+
+py::object resolve_card(py::handle cat_id) {
+  const CardTexts& t = texts();
+  py::object lookup_local = get_attr(sibling("quillbook"), t.lookup_local);
   py::object id = qv::py_int(cat_id);
   py::object record = card_record(lookup_local, id);
   py::dict view;
-  view["cat_id"] = id;
-  py::object name = qv::get_or_none(record, "name");
-  view["name"] = qv::is_truthy(name) ? name : py::object(py::str("#") + py::str(cat_id));
-  view["cost"] = qv::get_or(record, "mana_cost", py::str(""));
-  py::object colors = qv::get_or_none(record, "colors");
-  view["colors"] = qv::is_truthy(colors) ? colors.attr("upper")() : py::object(py::str(""));
-  view["is_land"] = py::bool_(qv::is_truthy(qv::get_or_none(record, "is_land")));
+  put(view, t.cat_id, id);
+  py::object name = qv::get_or_none(record, t.name);
+  if (!qv::is_truthy(name)) {
+    py::object given = qv::steal_or_throw(PyObject_Str(cat_id.ptr()));
+    name = qv::steal_or_throw(PyUnicode_Concat(t.hash_sign.ptr(), given.ptr()));
+  }
+  put(view, t.name, name);
+  put(view, t.cost, qv::get_or(record, t.mana_cost, t.empty));
+  py::object colors = qv::get_or_none(record, t.colors);
+  put(view, t.colors, qv::is_truthy(colors) ? upper_case(colors) : py::object(t.empty));
+  put(view, t.is_land, py::bool_(qv::is_truthy(qv::get_or_none(record, t.is_land))));
   return view;
 }
 
-py::dict card_thumb_uris(py::object self, py::object cat_ids) {
+// The thumbnails of a list or tuple of catalogue ids, through the bridge's cache.
+py::dict thumbs_of_ids(py::handle self, py::handle cat_ids) {
+  const CardTexts& t = texts();
   py::dict thumbs;
-  if (!is_list_or_tuple(cat_ids)) return thumbs;
-  py::object lookup_local = sibling("quillbook").attr("lookup_local");
-  py::object cache = self.attr("_thumb_cache");
+  py::object lookup_local = get_attr(sibling("quillbook"), t.lookup_local);
+  py::object cache = get_attr(self, t.thumb_cache);
   for (py::handle entry : qv::list_snapshot(cat_ids)) {
     py::object id;
     if (!catalogue_id(entry, id)) continue;
-    if (cache.contains(id)) {
-      thumbs[id] = cache[id];
+    if (py::object known = cached_uri(cache, id)) {
+      put(thumbs, id, known);
       continue;
     }
     py::str uri = art_data_uri(card_record(lookup_local, id));
     // Missing art is not remembered: it may reach the disk later.
-    if (PyUnicode_GetLength(uri.ptr()) > 0) cache[id] = uri;
-    thumbs[id] = uri;
+    if (PyUnicode_GET_LENGTH(uri.ptr()) > 0 && PyObject_SetItem(cache.ptr(), id.ptr(), uri.ptr()) < 0)
+      throw py::error_already_set();
+    put(thumbs, id, uri);
   }
   return thumbs;
 }
 
+py::dict card_thumb_uris(py::object self, py::object cat_ids) {
+  if (!is_list_or_tuple(cat_ids)) return py::dict();
+  return thumbs_of_ids(self, cat_ids);
+}
+
+// self.get_card_thumb_uris(ids): the class's own method is run directly, one
+// put in its place is called.
+py::object own_thumb_uris(py::handle self, py::handle ids) {
+  py::object method = get_attr(self, texts().thumb_uris);
+  if (PyMethod_Check(method.ptr()) && PyMethod_GET_FUNCTION(method.ptr()) == g_thumb_uris_function &&
+      PyMethod_GET_SELF(method.ptr()) == self.ptr())
+    return thumbs_of_ids(self, ids);
+  return call(method, ids);
+}
+
 py::dict card_thumbs_by_names(py::object self, py::object names) {
+  const CardTexts& t = texts();
   py::dict thumbs;
   if (!is_list_or_tuple(names)) return thumbs;
   py::object quillbook = sibling("quillbook");
   // The index object taken now is the one the first lookup_by_name fills in place.
-  py::object name_index = quillbook.attr("_name_index");
-  py::object catalogue = quillbook.attr("_quillbook");
-  py::object lookup_by_name = quillbook.attr("lookup_by_name");
+  py::object name_index = get_attr(quillbook, t.name_index);
+  py::object catalogue = get_attr(quillbook, t.catalogue);
+  py::object lookup_by_name = get_attr(quillbook, t.lookup_by_name);
   py::list entries = qv::list_snapshot(names);
   if (!qv::is_truthy(name_index) && qv::is_truthy(catalogue)) {
     for (py::handle entry : entries) {
       if (PyUnicode_Check(entry.ptr()) && PyUnicode_GetLength(entry.ptr()) > 0) {
-        lookup_by_name(entry);
+        call(lookup_by_name, entry);
         break;
       }
     }
@@ -108,19 +232,19 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
   py::dict ids;  // each name as given -> its catalogue id, in the order first seen
   for (py::handle entry : entries) {
     if (!PyUnicode_Check(entry.ptr()) || !qv::is_truthy(name_index)) continue;
-    py::object found = qv::get_or_none(name_index, qv::str_lower(qv::str_strip(entry)));
+    py::object found = qv::get_or_none(name_index, index_key(entry));
     if (!qv::is_truthy(found)) continue;
-    py::object id = qv::get_or_none(found, "_cat_id");
-    if (!id.is_none()) ids[entry] = id;
+    py::object id = qv::get_or_none(found, t.index_cat_id);
+    if (!id.is_none()) put(ids, entry, id);
   }
   if (ids.empty()) return thumbs;
   auto pairs = qv::items_snapshot(ids);
-  py::list wanted;
-  for (const auto& [name, id] : pairs) wanted.append(id);
-  py::object by_id = self.attr("get_card_thumb_uris")(wanted);
+  py::list wanted(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) wanted[i] = pairs[i].second;
+  py::object by_id = own_thumb_uris(self, wanted);
   for (const auto& [name, id] : pairs) {
     py::object uri = qv::get_or_none(by_id, id);
-    if (qv::is_truthy(uri)) thumbs[name] = uri;
+    if (qv::is_truthy(uri)) put(thumbs, name, uri);
   }
   return thumbs;
 }
@@ -128,13 +252,17 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
 }  // namespace
 
 void add_card_functions(py::module_& m) {
-  add_function(m, "_resolve_card", "_resolve_card(cat_id)\n--\n\n"
-               "The card view of a catalogue id (a whole number or digits): cat_id, name, cost, colors, is_land.",
-               &resolve_card, py::arg("cat_id"));
+  g_texts = new CardTexts();
+  // Called once per card of every past draft shown: straight from the interpreter.
+  qv::add_direct_function<&resolve_card>(
+      m, "_resolve_card", "cat_id",
+      "The card view of a catalogue id (a whole number or digits): cat_id, name, cost, colors, is_land.");
 }
 
 void add_card_methods(py::dict& ns) {
   add_method(ns, "get_card_thumb_uris", "cat_ids", &card_thumb_uris, py::arg("cat_ids"));
+  g_thumb_uris_function = PyInstanceMethod_GET_FUNCTION(py::object(ns["get_card_thumb_uris"]).ptr());
+  Py_INCREF(g_thumb_uris_function);  // held for good, so its address names no other object later
   add_method(ns, "get_card_thumbs_by_names", "names", &card_thumbs_by_names, py::arg("names"));
 }
 

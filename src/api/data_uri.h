@@ -2,6 +2,7 @@
 // text instead of file paths the web view could not follow.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,18 @@ std::string base64(std::string_view bytes);
 
 // "data:" + mime + ";base64," + base64(bytes).
 std::string data_uri(std::string_view mime, std::string_view bytes);
+
+// The same texts written into a buffer the caller sized: base64_size and
+// data_uri_size characters, from `out` on; each returns the end of what it
+// wrote. For a text made straight in its final home, with no copy between.
+std::size_t base64_size(std::size_t byte_count);
+char* write_base64(std::string_view bytes, char* out);
+std::size_t data_uri_size(std::string_view mime, std::size_t byte_count);
+char* write_data_uri(std::string_view mime, std::string_view bytes, char* out);
+
+// The whole regular file at `file_name` into `bytes`; false when nothing
+// readable is there, as for file_data_uri.
+bool read_art_file(const std::string& file_name, std::string& bytes);
 
 // The data URI of the whole regular file at `file_name` (UTF-8, or the file
 // system's bytes), or "" when nothing readable is there: no file, a folder

@@ -28,6 +28,20 @@ TEST(DataUri, PutsTheMimeTypeBeforeTheBase64) {
   EXPECT_EQ(data_uri("image/png", "\x89PNG\r"), "data:image/png;base64,iVBORw0=");
 }
 
+TEST(DataUri, WrittenInPlaceFillsExactlyTheSizeItAnnounces) {
+  for (std::size_t size : {0, 1, 2, 3, 4, 5, 6, 7, 3000, 3001, 3002}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+    std::string text(data_uri_size("image/jpeg", size) + 1, '#');
+    char* end = write_data_uri("image/jpeg", bytes, text.data());
+    EXPECT_EQ(end, text.data() + text.size() - 1) << size;
+    EXPECT_EQ(text.back(), '#') << size;  // nothing written past the end
+    text.pop_back();
+    EXPECT_EQ(text, "data:image/jpeg;base64," + base64(bytes)) << size;
+    EXPECT_EQ(base64(bytes).size(), base64_size(size)) << size;
+  }
+}
+
 TEST(FileDataUri, AWholeRegularFileOrNothing) {
   TestFolder folder("file_data_uri");
   std::string art = folder.write("art.png", std::string("\x89PNG\r", 5));

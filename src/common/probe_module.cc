@@ -4,12 +4,14 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "common/argument_types.h"
 #include "common/bridge_method.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/direct_function.h"
 #include "common/event_wait.h"
 #include "common/guarded_step.h"
 #include "common/held_lock.h"
@@ -39,6 +41,13 @@ py::list pairs(const std::vector<std::pair<py::object, py::object>>& items) {
   py::list out;
   for (const auto& [k, v] : items) out.append(py::make_tuple(k, v));
   return out;
+}
+
+// int(value) for add_direct_function; the text "out of range" throws a plain
+// C++ exception instead, to show how one reaches Python.
+py::object direct_int(py::handle value) {
+  if (PyUnicode_Check(value.ptr()) && qv::utf8(value) == "out of range") throw std::out_of_range("out of range");
+  return qv::py_int(value);
 }
 
 }  // namespace
@@ -163,6 +172,7 @@ PYBIND11_MODULE(_qv_probe, m) {
   });
   m.def("import_sibling", [](py::object module, const char* name) { return qv::import_sibling(module, name); });
   m.def("package_of", [](py::object module) { return qv::package_of(module); });
+  qv::add_direct_function<&direct_int>(m, "direct_int", "value", "int(value), called without pybind11's dispatch.");
 
   py::dict plain;
   plain["__init__"] = qv::make_method("__init__", "label", [](py::object self, py::object label) {

@@ -15,7 +15,8 @@ std::string package_of(pybind11::handle module);
 
 // importlib.import_module("." + name, package) when `module` sits in a
 // package, else import_module(name). ImportError and the sibling's own import
-// errors propagate.
+// errors propagate. A module already in sys.modules is read from there, with
+// no call into importlib: callers may look a sibling up at every use.
 pybind11::module_ import_sibling(pybind11::handle module, const char* name);
 
 }  // namespace qv

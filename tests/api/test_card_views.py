@@ -1,6 +1,7 @@
 """Card views and thumbnails: cards known by catalogue id or by name, shown
 with their art as data URIs read once from the files the card index names."""
 import base64
+import collections
 import inspect
 
 import pytest
@@ -208,3 +209,113 @@ def test_the_stand_in_cards_art_arrives_as_png_and_jpeg():
     png = base64.b64decode(got["Dawnrail Squire"].split(",", 1)[1])
     jpeg = base64.b64decode(got[" lantern acolyte"].split(",", 1)[1])
     assert png.startswith(b"\x89PNG\r\n\x1a\n") and jpeg.startswith(b"\xff\xd8") and jpeg.endswith(b"\xff\xd9")
+
+
+def test_resolve_card_takes_its_id_by_name_too(catalogue):
+    records, _ = catalogue
+    records[7] = {"name": "Alpha Drake"}
+    assert api_module._resolve_card(cat_id="7")["name"] == "Alpha Drake"
+    with pytest.raises(TypeError):
+        api_module._resolve_card()
+    with pytest.raises(TypeError):
+        api_module._resolve_card(7, 8)
+
+
+class Renamed(str):
+    """A name that trims itself its own way."""
+
+    def strip(self, chars=None):
+        return "ALPHA DRAKE"
+
+
+@pytest.mark.parametrize("name, found", [
+    ("alpha drake", True),
+    ("\t\n ALPHA Drake\x0b\x0c\r", True),
+    ("\x1c\x1d\x1e\x1falpha drake\x1f", True),  # separators Python's strip removes too
+    ("\u00a0\u2003Alpha DRAKE\u3000", True),  # blanks outside ASCII
+    ("\u00c6THER VIAL", True),  # letters outside ASCII
+    ("alpha\u00a0drake", False),
+    ("alpha  drake", False),
+    ("\x00alpha drake", False),
+    (Renamed("anything"), True),  # its own strip() is asked, then lower() of what that gives
+])
+def test_names_are_trimmed_and_lower_cased_as_python_does_it(catalogue, tmp_path, name, found):
+    records, _ = catalogue
+    records[1] = {"name": "Alpha Drake", "image_path": art(tmp_path, "1.png")}
+    records[2] = {"name": "\u00c6ther Vial", "image_path": art(tmp_path, "2.png")}
+    got = Api().get_card_thumbs_by_names([name])
+    assert got == ({name: uri("image/png")} if found else {})
+    assert [type(key) for key in got] == ([type(name)] if found else [])
+
+
+def test_thumbs_by_name_ask_the_bridges_get_card_thumb_uris_as_it_stands(catalogue, tmp_path):
+    records, _ = catalogue
+    records[1] = {"name": "Alpha Drake", "image_path": art(tmp_path, "1.png")}
+    asked = []
+
+    class Patched(Api):
+        def get_card_thumb_uris(self, cat_ids):
+            asked.append(cat_ids)
+            return {1: "data:from-the-subclass"}
+
+    assert Patched().get_card_thumbs_by_names(["Alpha Drake"]) == {"Alpha Drake": "data:from-the-subclass"}
+    bridge = Api()
+    bridge.get_card_thumb_uris = lambda cat_ids: asked.append(cat_ids) or {1: "data:from-the-instance"}
+    assert bridge.get_card_thumbs_by_names(["Alpha Drake"]) == {"Alpha Drake": "data:from-the-instance"}
+    assert asked == [[1], [1]]
+    assert Api().get_card_thumbs_by_names(["Alpha Drake"]) == {"Alpha Drake": uri("image/png")}
+
+
+def test_a_thumbnail_cache_of_another_mapping_type_is_asked_through_in_and_indexing(catalogue, tmp_path):
+    records, lookups = catalogue
+    records[1] = {"image_path": art(tmp_path, "1.png")}
+    records[2] = {}
+
+    class LoggedCache(collections.UserDict):
+        def __contains__(self, key):
+            calls.append(("in", key))
+            return super().__contains__(key)
+
+        def __getitem__(self, key):
+            calls.append(("get", key))
+            return super().__getitem__(key)
+
+    calls = []
+    bridge = Api()
+    bridge._thumb_cache = LoggedCache()
+    assert bridge.get_card_thumb_uris([1, 2, 1]) == {1: uri("image/png"), 2: ""}
+    assert calls == [("in", 1), ("in", 2), ("in", 1), ("get", 1)]
+    assert dict(bridge._thumb_cache) == {1: uri("image/png")} and lookups == [("id", 1), ("id", 2)]
+
+
+@pytest.mark.parametrize("size", [0, 1, 2, 3, 4, 5, 65_535, 65_536, 200_001])
+def test_art_of_any_size_is_encoded_whole(catalogue, tmp_path, size):
+    records, _ = catalogue
+    content = bytes((n * 7 + n // 256) % 256 for n in range(size))
+    records[1] = {"image_path": art(tmp_path, "1.jpg", content)}
+    assert Api().get_card_thumb_uris([1]) == {1: uri("image/jpeg", content)}
+
+
+class Painted(str):
+    def upper(self):
+        return "painted"
+
+
+@pytest.mark.parametrize("colors, shown", [
+    ("wubrg", "WUBRG"),
+    ("Wu", "WU"),
+    ("{w/u} 2", "{W/U} 2"),
+    ("ß\u00f1", "SS\u00d1"),  # outside ASCII, as str.upper() does it
+    (Painted("wu"), "painted"),  # its own upper() is asked
+])
+def test_colors_are_shown_in_upper_case_as_python_writes_it(catalogue, colors, shown):
+    records, _ = catalogue
+    records[7] = {"colors": colors}
+    assert api_module._resolve_card(7)["colors"] == shown
+
+
+def test_colors_that_are_not_text_fail_as_upper_would(catalogue):
+    records, _ = catalogue
+    records[7] = {"colors": ["w"]}
+    with pytest.raises(AttributeError, match="upper"):
+        api_module._resolve_card(7)

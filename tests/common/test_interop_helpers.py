@@ -1,5 +1,6 @@
 """The shared interop helpers read Python values as Python code would, and
 keep every object they hand out alive while user code changes its container."""
+import inspect
 import sys
 import types
 
@@ -239,6 +240,51 @@ def test_sibling_import():
     assert probe.import_sibling(watchers, "paths") is sys.modules["service.paths"]
     assert probe.package_of(probe) == ""
     assert probe.import_sibling(probe, "json") is sys.modules["json"]
+
+
+def test_a_sibling_is_whatever_sys_modules_holds_at_each_lookup(monkeypatch):
+    importer = types.ModuleType("quorvane_test_pkg.importer")
+    first, second = types.ModuleType("quorvane_test_pkg.card"), types.ModuleType("quorvane_test_pkg.card")
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", first)
+    assert probe.import_sibling(importer, "card") is first
+    assert probe.import_sibling(importer, "card") is first
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", second)
+    assert probe.import_sibling(importer, "card") is second
+    # Gone from sys.modules: the import itself runs, and fails as it would.
+    monkeypatch.delitem(sys.modules, "quorvane_test_pkg.card")
+    with pytest.raises(ModuleNotFoundError, match="quorvane_test_pkg"):
+        probe.import_sibling(importer, "card")
+    monkeypatch.setitem(sys.modules, "quorvane_test_pkg.card", None)
+    with pytest.raises(ModuleNotFoundError, match="None in sys.modules"):
+        probe.import_sibling(importer, "card")
+    # A module given a new name finds the siblings of its new package.
+    other = types.ModuleType("quorvane_other_pkg.card")
+    monkeypatch.setitem(sys.modules, "quorvane_other_pkg.card", other)
+    importer.__name__ = "quorvane_other_pkg.importer"
+    assert probe.import_sibling(importer, "card") is other
+    importer.__name__ = "card"  # in no package: the top-level module of that name
+    monkeypatch.setitem(sys.modules, "card", first)
+    assert probe.import_sibling(importer, "card") is first
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: probe.direct_int(), TypeError, r"direct_int\(\) missing 1 required positional argument: 'value'"),
+    (lambda: probe.direct_int(1, 2), TypeError, r"direct_int\(\) takes 1 positional argument but 2 were given"),
+    (lambda: probe.direct_int(1, value=2), TypeError, "got multiple values for argument 'value'"),
+    (lambda: probe.direct_int(number=2), TypeError, "got an unexpected keyword argument 'number'"),
+    (lambda: probe.direct_int(value=1, number=2), TypeError, "got an unexpected keyword argument 'number'"),
+    (lambda: probe.direct_int("x"), ValueError, "invalid literal for int"),  # the body's Python error
+    (lambda: probe.direct_int("out of range"), IndexError, "out of range"),  # a C++ one, translated
+])
+def test_a_direct_function_refuses_and_fails_as_python_does(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_a_direct_function_takes_its_argument_by_position_or_name():
+    assert probe.direct_int(7.9) == 7 and probe.direct_int(value="12") == 12
+    assert inspect.getfullargspec(probe.direct_int).args == ["value"]
+    assert probe.direct_int.__module__ == "_qv_probe" and probe.direct_int.__name__ == "direct_int"
 
 
 def test_plain_class_is_an_ordinary_class():
