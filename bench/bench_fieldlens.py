@@ -5,8 +5,8 @@ checking that both give identical results. Run after a build:
     PYTHONPATH=build/python /usr/bin/python3 bench/bench_fieldlens.py [rounds]
 
 Each round times the module and the Python version one after the other, in
-alternating order; a ratio is module time / Python time, and the line shows
-the median ratio of the rounds and their range.
+alternating order; the ratio judged is the median of the rounds' ratios
+(module time / Python time), shown with their range.
 
 Targets: identify_from_observed at most 0.8 of Python at 300 archetypes and
 at most 0.95 at 3,000; fetch_format_index from a fresh cache file at most
@@ -277,9 +277,9 @@ def per_call(fn, calls):
 
 
 def calls_for(fn):
-    """Calls per timing, so that one timing lasts about 20 ms."""
+    """Calls per timing, so that one timing lasts about 10 ms."""
     once = per_call(fn, 3)
-    return max(1, int(0.02 / max(once, 1e-7)))
+    return max(1, int(0.01 / max(once, 1e-7)))
 
 
 def same(a, b):
@@ -315,17 +315,17 @@ class Report:
             ratios.append(t_module / t_python)
             module_times.append(t_module)
             python_times.append(t_python)
+        # Each round's pair is timed close together, so the two share the machine's load.
         ratio = statistics.median(ratios)
         ok = ratio <= target
         if not ok:
             self.failed.append(label)
         print(f"{label:<52} {min(module_times) * 1e6:10.1f} us / {min(python_times) * 1e6:10.1f} us"
-              f"  ratio {ratio:5.2f} ({min(ratios):.2f}-{max(ratios):.2f}) target <= {target}"
-              f"  {'ok' if ok else 'TOO SLOW'}")
+              f"  ratio {ratio:5.2f} ({min(ratios):.2f}-{max(ratios):.2f}) target <= {target}  {'ok' if ok else 'TOO SLOW'}")
 
 
 def main():
-    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 9
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 21
     rng = random.Random(21)
     catalogue = Catalogue(rng, 2000)
     index = make_index(rng, catalogue, 300)
