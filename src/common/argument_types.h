@@ -37,6 +37,13 @@ inline void require_type(pybind11::handle value, bool ok, std::string_view subje
 // the interpreter names it.
 std::string argument_subject(std::string_view function, std::string_view param);
 
+// Raises the wrong-type error for argument `param` of `function()` unless
+// `ok`; the message is put together only then.
+inline void require_argument(pybind11::handle value, bool ok, const char* function, const char* param,
+                             std::string_view expected) {
+  if (!ok) raise_wrong_type(argument_subject(function, param), expected, value);
+}
+
 // The type tests the modules take arguments by.
 bool is_list(pybind11::handle value, Subclasses subclasses);
 bool is_dict(pybind11::handle value, Subclasses subclasses);

@@ -79,18 +79,23 @@ std::string read_whole_file(const std::string& path, std::string& out, FileError
     ::close(fd);
     return file_failure("cannot read", path, EINVAL, error);
   }
-  char buf[1 << 16];
+  // Sized by the file, so one read takes it whole; a file that grew since is read on to its end.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (filled == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
+      out.resize(filled);
       return file_failure("cannot read", path, err, error);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    filled += static_cast<size_t>(n);
   }
+  out.resize(filled);
   ::close(fd);
   return "";
 }

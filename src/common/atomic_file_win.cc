@@ -62,18 +62,25 @@ std::string read_whole_file(const std::string& path, std::string& out, FileError
   HANDLE file = CreateFileW(wide_chars(*wide_path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file_failure("cannot open", path, errno_of_windows_error(GetLastError()), error);
-  out.clear();
-  char buf[1 << 16];
+  // Sized by the file, so one read takes it whole; a file that grew since is read on to its end.
+  LARGE_INTEGER size{};
+  out.assign(GetFileSizeEx(file, &size) ? static_cast<size_t>(size.QuadPart) + 1 : 1 << 16, '\0');
+  size_t filled = 0;
   for (;;) {
+    if (filled == out.size()) out.resize(out.size() * 2);
+    const size_t room = out.size() - filled;
     DWORD got = 0;
-    if (!ReadFile(file, buf, sizeof buf, &got, nullptr)) {
+    if (!ReadFile(file, out.data() + filled, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got,
+                  nullptr)) {
       const DWORD code = GetLastError();
       CloseHandle(file);
+      out.resize(filled);
       return file_failure("cannot read", path, errno_of_windows_error(code), error);
     }
     if (got == 0) break;
-    out.append(buf, got);
+    filled += got;
   }
+  out.resize(filled);
   CloseHandle(file);
   return "";
 }

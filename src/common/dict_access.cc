@@ -1,5 +1,6 @@
 #include "common/dict_access.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -21,24 +22,39 @@ struct TextHash {
 }  // namespace
 
 py::str interned(std::string_view text) {
-  // Only touched with the GIL.
+  // Only touched with the GIL. Callers pass the same literals again and again:
+  // a text seen at the same address is found without hashing it, once its
+  // bytes are confirmed (the address may since hold another text).
   static auto* made = new std::unordered_map<std::string, py::str, TextHash, std::equal_to<>>();
+  struct Recent {
+    const char* data = nullptr;
+    const std::string* text = nullptr;
+    PyObject* str = nullptr;
+  };
+  static Recent recent[64];
+  Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % 64];
+  if (slot.data == text.data() && *slot.text == text) return py::reinterpret_borrow<py::str>(slot.str);
   auto it = made->find(text);
-  if (it != made->end()) return it->second;
-  PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-  if (!s) throw py::error_already_set();
-  PyUnicode_InternInPlace(&s);
-  py::str key = py::reinterpret_steal<py::str>(s);
-  made->emplace(std::string(text), key);
-  return key;
+  if (it == made->end()) {
+    PyObject* s = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    if (!s) throw py::error_already_set();
+    PyUnicode_InternInPlace(&s);
+    it = made->emplace(std::string(text), py::reinterpret_steal<py::str>(s)).first;
+  }
+  slot = {text.data(), &it->first, it->second.ptr()};
+  return it->second;
 }
 
-py::object get_or_none(py::handle mapping, py::handle key) {
-  if (PyDict_CheckExact(mapping.ptr())) {
-    py::object value = dict_lookup(mapping, key);
-    return value ? value : py::none();
-  }
-  return mapping.attr("get")(key);
+PyObject* Key::make() const {
+  str_ = interned(text_).ptr();  // kept alive by interned()'s table
+  return str_;
+}
+
+py::object get_by_method(py::handle mapping, py::handle key, py::handle fallback) {
+  static constinit Key get_name("get");
+  if (!fallback) return steal_or_throw(PyObject_CallMethodOneArg(mapping.ptr(), get_name.ptr(), key.ptr()));
+  PyObject* args[] = {mapping.ptr(), key.ptr(), fallback.ptr()};
+  return steal_or_throw(PyObject_VectorcallMethod(get_name.ptr(), args, 3, nullptr));
 }
 
 py::object get_or_none(py::handle mapping, const char* key) { return get_or_none(mapping, interned(key)); }
@@ -48,7 +64,7 @@ py::object get_or(py::handle mapping, py::handle key, py::handle fallback) {
     py::object value = dict_lookup(mapping, key);
     return value ? value : py::reinterpret_borrow<py::object>(fallback);
   }
-  return mapping.attr("get")(key, fallback);
+  return get_by_method(mapping, key, fallback);
 }
 
 py::object get_or(py::handle mapping, const char* key, py::handle fallback) {

@@ -19,6 +19,26 @@ namespace qv {
 //   const CardKeys& card_keys() { static const auto* k = new CardKeys(); return *k; }
 pybind11::str interned(std::string_view text);
 
+// A key or attribute name of a fixed text whose interned str is made on its
+// first use and then read without any lookup, for the paths that read the same
+// keys thousands of times a call:
+//   constinit qv::Key kName("name");   ...   qv::get_or_none(row, kName)
+// Only touched with the GIL.
+class Key {
+ public:
+  constexpr explicit Key(const char* text) : text_(text) {}
+  // The interned str, borrowed: it lives as long as the process.
+  PyObject* ptr() const { return str_ ? str_ : make(); }
+  operator pybind11::handle() const { return ptr(); }
+  const char* text() const { return text_; }
+
+ private:
+  PyObject* make() const;
+
+  const char* text_;
+  mutable PyObject* str_ = nullptr;
+};
+
 // `dict.get(key)` of a dict (subclasses read as plain dicts, as PyDict_* does):
 // the value, or a null object when the key is missing. Exceptions from the
 // key's __hash__/__eq__ propagate.
@@ -29,10 +49,18 @@ inline pybind11::object dict_lookup(pybind11::handle dict, pybind11::handle key)
   return pybind11::reinterpret_borrow<pybind11::object>(value);  // null stays null
 }
 
+// `mapping.get(key, fallback)` through the mapping's own .get method.
+pybind11::object get_by_method(pybind11::handle mapping, pybind11::handle key, pybind11::handle fallback);
+
 // `mapping.get(key)`: None when missing. An exact dict is read directly;
 // anything else (a dict subclass, a mapping) is asked through its own .get,
 // so overridden lookups behave as Python would see them.
-pybind11::object get_or_none(pybind11::handle mapping, pybind11::handle key);
+// Inline: the bindings read every field of every row through it.
+inline pybind11::object get_or_none(pybind11::handle mapping, pybind11::handle key) {
+  if (!PyDict_CheckExact(mapping.ptr())) return get_by_method(mapping, key, pybind11::handle());
+  pybind11::object value = dict_lookup(mapping, key);
+  return value ? value : pybind11::none();
+}
 pybind11::object get_or_none(pybind11::handle mapping, const char* key);
 
 // `mapping.get(key, fallback)`: the fallback only when the key is missing (a

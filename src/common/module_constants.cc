@@ -12,6 +12,17 @@ py::object ModuleAttrs::get(const char* name) const {
   return steal_or_throw(PyObject_GetAttr(module_.ptr(), interned(name).ptr()));
 }
 
+py::object ModuleAttrs::get(const Key& name) const {
+  // A plain module's type holds no attribute of these names, so getattr finds
+  // the module's own; anything else, and a name not set, goes through getattr.
+  if (Py_IS_TYPE(module_.ptr(), &PyModule_Type)) {
+    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(module_.ptr()), name.ptr());
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  return steal_or_throw(PyObject_GetAttr(module_.ptr(), name.ptr()));
+}
+
 long long ModuleAttrs::integer(const char* name) const {
   py::object value = get(name);
   if (PyLong_CheckExact(value.ptr())) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "common/dict_access.h"
+
 namespace qv {
 
 // The attributes of one extension module. Made once in PYBIND11_MODULE
@@ -17,7 +19,9 @@ class ModuleAttrs {
   void bind(pybind11::handle module) { module_ = module; }
 
   // getattr(module, name): an owning reference; AttributeError when unset.
+  // By a Key, a plain module's own attribute is read from its dictionary.
   pybind11::object get(const char* name) const;
+  pybind11::object get(const Key& name) const;
 
   // int(getattr(module, name)) as a C++ integer: int() errors, OverflowError
   // when it does not fit a long long. A whole number is read without a call.

@@ -13,6 +13,7 @@
 #include "common/dict_access.h"
 #include "common/direct_function.h"
 #include "common/event_wait.h"
+#include "common/fast_function.h"
 #include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
@@ -84,6 +85,20 @@ PYBIND11_MODULE(_qv_probe, m) {
   m.def("str_lower", [](py::handle o) { return qv::str_lower(o); });
   m.def("str_strip", [](py::handle o) { return qv::str_strip(o); });
   m.def("str_title", [](py::handle o) { return qv::str_title(o); });
+  // A function of two parameters, the second with a default, called through
+  // vectorcall: answers what each parameter was bound to.
+  static PyMethodDef bind_two[] = {
+      {"bind_two",
+       qv::fast_function([](PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+         return qv::call_from_python([&] {
+           PyObject* a[2];
+           qv::bind_arguments("bind_two", {"first", "second"}, 1, args, nargsf, kwnames, a);
+           return py::make_tuple(py::handle(a[0]), a[1] ? py::handle(a[1]) : py::str("default"));
+         });
+       }),
+       METH_FASTCALL | METH_KEYWORDS, "bind_two(first, second='default')\n--\n\n"},
+      {nullptr, nullptr, 0, nullptr}};
+  if (PyModule_AddFunctions(m.ptr(), bind_two) != 0) throw py::error_already_set();
   m.def("round0", [](double x) { return qv::py_round(x); });
   m.def("round_n", [](double x, int n) { return qv::py_round(x, n); });
   m.def("format_fixed", [](double x, int n, bool plus) { return qv::py_format_fixed(x, n, plus); });

@@ -1,6 +1,13 @@
 #include "common/py_values.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
+
+#include "common/dict_access.h"
+#include "common/new_reference.h"
 
 namespace py = pybind11;
 
@@ -59,18 +66,57 @@ long long py_int_value(py::handle obj) {
 
 namespace {
 
-py::str call_str_method(py::handle text, const char* name) {
+py::str call_str_method(py::handle text, const Key& name) {
   if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected str");
-  PyObject* r = PyObject_CallMethod(text.ptr(), name, nullptr);
-  if (!r) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(r);
+  return steal_or_throw<py::str>(PyObject_CallMethodNoArgs(text.ptr(), name.ptr()));
 }
+
+constinit Key kLower("lower"), kStrip("strip"), kTitle("title");
+
+// The bytes of an exact str that holds only ASCII; a subclass keeps its own
+// methods, so it is not read past them.
+std::optional<std::string_view> plain_ascii(py::handle text) {
+  PyObject* o = text.ptr();
+  if (!PyUnicode_CheckExact(o) || !PyUnicode_IS_COMPACT_ASCII(o)) return std::nullopt;
+  return std::string_view(static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o)));
+}
+
+// What str.strip() takes for white space among the ASCII characters: \t to \r,
+// the separators \x1c to \x1f and the blank.
+bool is_ascii_space(char c) { return (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= ' '); }
 
 }  // namespace
 
-py::str str_lower(py::handle text) { return call_str_method(text, "lower"); }
-py::str str_strip(py::handle text) { return call_str_method(text, "strip"); }
-py::str str_title(py::handle text) { return call_str_method(text, "title"); }
+py::str str_lower(py::handle text) {
+  std::optional<std::string_view> ascii = plain_ascii(text);
+  if (!ascii) return call_str_method(text, kLower);
+  const size_t first_upper =
+      static_cast<size_t>(std::find_if(ascii->begin(), ascii->end(), [](char c) { return c >= 'A' && c <= 'Z'; }) -
+                          ascii->begin());
+  if (first_upper == ascii->size()) return py::reinterpret_borrow<py::str>(text);
+  PyObject* lowered = PyUnicode_New(static_cast<Py_ssize_t>(ascii->size()), 127);
+  if (!lowered) throw py::error_already_set();
+  char* out = static_cast<char*>(PyUnicode_DATA(lowered));
+  std::memcpy(out, ascii->data(), first_upper);
+  for (size_t i = first_upper; i < ascii->size(); ++i) {
+    const char c = (*ascii)[i];
+    out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return py::reinterpret_steal<py::str>(lowered);
+}
+
+py::str str_strip(py::handle text) {
+  std::optional<std::string_view> ascii = plain_ascii(text);
+  if (!ascii) return call_str_method(text, kStrip);
+  size_t begin = 0, end = ascii->size();
+  while (begin < end && is_ascii_space((*ascii)[begin])) ++begin;
+  while (end > begin && is_ascii_space((*ascii)[end - 1])) --end;
+  if (begin == 0 && end == ascii->size()) return py::reinterpret_borrow<py::str>(text);
+  return steal_or_throw<py::str>(
+      PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(begin), static_cast<Py_ssize_t>(end)));
+}
+
+py::str str_title(py::handle text) { return call_str_method(text, kTitle); }
 
 std::string utf8(py::handle text) {
   Py_ssize_t size = 0;

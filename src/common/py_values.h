@@ -51,7 +51,10 @@ double py_float_value(pybind11::handle obj);
 // int(obj) as a C++ integer; OverflowError when it does not fit.
 long long py_int_value(pybind11::handle obj);
 
-// str.lower(), str.strip() and str.title() of a text.
+// str.lower(), str.strip() and str.title() of a text (TypeError for any other
+// value). ASCII text is lower-cased and stripped here, and comes back as the
+// same object when nothing changes; other text, and a str subclass, through
+// its own method.
 pybind11::str str_lower(pybind11::handle text);
 pybind11::str str_strip(pybind11::handle text);
 pybind11::str str_title(pybind11::handle text);

@@ -19,28 +19,29 @@ struct Scored {
   std::vector<size_t> signature_hits, staple_hits;
 };
 
-bool seen(const std::set<std::string>& observed, const IndexName& name) {
-  return name && observed.count(*name) > 0;
+// The lists an entry's hits are read into, kept from entry to entry.
+struct HitBuffers {
+  std::vector<NameHit> signature, main;
+};
+
+// A main row's card is a signature card of the entry only when it is one of
+// the observed names (else it would not have hit) that a signature row hit.
+bool hit_as_signature(const std::vector<NameHit>& signature, size_t name) {
+  return std::any_of(signature.begin(), signature.end(), [name](const NameHit& h) { return h.name == name; });
 }
 
-Scored score_entry(const std::set<std::string>& observed, ArchetypeEntryView& view, double staple_weight) {
+Scored score_entry(ArchetypeEntryView& view, double staple_weight, HitBuffers& hits) {
   Scored s;
-  const std::vector<IndexName> signature = view.signature_names();
-  for (size_t i = 0; i < signature.size(); ++i) {
-    if (!seen(observed, signature[i])) continue;
-    s.signature_hits.push_back(i);
-    s.score += view.signature_weight(i);
+  view.signature_hits(hits.signature);
+  for (const NameHit& hit : hits.signature) {
+    s.signature_hits.push_back(hit.row);
+    s.score += view.signature_weight(hit.row);
   }
-  // A card that marks the archetype counts once, as a signature card.
-  std::set<std::string> signature_set;
-  for (const IndexName& name : signature) {
-    if (name) signature_set.insert(*name);
-  }
-  const std::vector<IndexName> main = view.main_names();
-  for (size_t i = 0; i < main.size(); ++i) {
-    if (!seen(observed, main[i]) || signature_set.count(*main[i])) continue;
-    s.staple_hits.push_back(i);
-    s.score += staple_weight * view.main_presence(i) / 100;
+  view.main_hits(hits.main);
+  for (const NameHit& hit : hits.main) {
+    if (hit_as_signature(hits.signature, hit.name)) continue;
+    s.staple_hits.push_back(hit.row);
+    s.score += staple_weight * view.main_presence(hit.row) / 100;
   }
   return s;
 }
@@ -54,21 +55,16 @@ bool clears_bar(const Scored& s, const EvidenceBar& bar) {
 
 }  // namespace
 
-std::set<std::string> observed_card_names(const std::vector<std::string>& names) {
-  std::set<std::string> kept;
-  for (const std::string& name : names) {
-    if (!swapwise::is_unnamed(name)) kept.insert(name);
-  }
-  return kept;
-}
+bool counts_as_observed(std::string_view name) { return !swapwise::is_unnamed(name); }
 
-std::optional<ArchetypeMatch> identify_archetype(const std::set<std::string>& observed, size_t entry_count,
+std::optional<ArchetypeMatch> identify_archetype(size_t observed_names, size_t entry_count,
                                                  const std::function<ArchetypeEntryView&(size_t)>& entry,
                                                  const EvidenceBar& bar) {
-  if (observed.size() < kMinObservedNames) return std::nullopt;
+  if (observed_names < kMinObservedNames) return std::nullopt;
   std::vector<Scored> kept;
+  HitBuffers hits;
   for (size_t i = 0; i < entry_count; ++i) {
-    Scored s = score_entry(observed, entry(i), bar.staple_weight);
+    Scored s = score_entry(entry(i), bar.staple_weight, hits);
     s.entry = i;
     if (s.score > 0) kept.push_back(std::move(s));
   }

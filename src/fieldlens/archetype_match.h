@@ -8,33 +8,39 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::fieldlens {
 
-// The distinct names of the cast cards, each already stripped and lower-cased;
-// names of cards not known yet (empty, or a "#" token) are left out.
-std::set<std::string> observed_card_names(const std::vector<std::string>& names);
+// Whether a cast card's name (already stripped and lower-cased) is observed:
+// cards not known yet (an empty name, or a "#" token) are left out.
+bool counts_as_observed(std::string_view name);
 
-// An index name that no observed card can match (a value that is not text).
-using IndexName = std::optional<std::string>;
+// A row of an index list whose card name is one of the distinct observed
+// names: the row's position in its list and which observed name it is (0 to
+// the number of distinct names - 1). Equal names are the same observed name.
+struct NameHit {
+  size_t row = 0;
+  size_t name = 0;
+};
 
-// One archetype of the index, read as the scoring needs it. Weights and
+// One archetype of the index, read as the scoring needs it. Names are matched
+// by the reader, against the observed names as they are; weights and
 // presences are read only for cards that were observed, so a malformed value
-// elsewhere in the entry does not matter. Readers may throw; the error
-// passes to the caller of identify_archetype.
+// elsewhere in the entry does not matter. Readers may throw; the error passes
+// to the caller of identify_archetype.
 class ArchetypeEntryView {
  public:
   virtual ~ArchetypeEntryView() = default;
-  // The names of the signature cards and of the main-deck rows, in order.
-  virtual std::vector<IndexName> signature_names() = 0;
-  virtual std::vector<IndexName> main_names() = 0;
-  // The weight of signature card `i`, and the presence (0 to 100) of main
-  // row `i`, as numbers (0 when missing).
-  virtual double signature_weight(size_t i) = 0;
-  virtual double main_presence(size_t i) = 0;
+  // The rows of the signature list and of the main list whose names were
+  // observed, in list order, in place of what `hits` held.
+  virtual void signature_hits(std::vector<NameHit>& hits) = 0;
+  virtual void main_hits(std::vector<NameHit>& hits) = 0;
+  // The weight of signature row `row`, and the presence (0 to 100) of main
+  // row `row`, as numbers (0 when missing); asked only for rows that hit.
+  virtual double signature_weight(size_t row) = 0;
+  virtual double main_presence(size_t row) = 0;
 };
 
 // How much evidence names an archetype: enough signature cards, or a few
@@ -63,10 +69,12 @@ struct ArchetypeMatch {
 inline constexpr size_t kMinObservedNames = 2;
 
 // The best archetype among `entry_count` entries (`entry(i)` gives entry i;
-// entries are scored in index order, ties keep it), or nullopt when fewer
-// than kMinObservedNames names were observed, no entry scores above 0, the
-// best one fails the evidence bar, or its confidence is below 0.4.
-std::optional<ArchetypeMatch> identify_archetype(const std::set<std::string>& observed, size_t entry_count,
+// entries are scored in index order, ties keep it) for `observed_names`
+// distinct observed names, or nullopt when there are fewer than
+// kMinObservedNames of them, no entry scores above 0, the best one fails the
+// evidence bar, or its confidence is below 0.4. A main-deck row whose card is
+// also a signature card of the entry counts once, as the signature card.
+std::optional<ArchetypeMatch> identify_archetype(size_t observed_names, size_t entry_count,
                                                  const std::function<ArchetypeEntryView&(size_t)>& entry,
                                                  const EvidenceBar& bar);
 

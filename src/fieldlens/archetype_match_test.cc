@@ -1,6 +1,9 @@
 #include "fieldlens/archetype_match.h"
 
 #include <deque>
+#include <iterator>
+#include <set>
+#include <string>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -8,11 +11,17 @@
 namespace qv::fieldlens {
 namespace {
 
-// An archetype held as plain values. A weight or presence given as nullopt
-// throws when read, as an unreadable value in the index does.
+// A card name of the index; nullopt stands for a value that is not text,
+// which matches no observed name.
+using IndexName = std::optional<std::string>;
+
+// An archetype held as plain values, its names matched against the observed
+// names it is pointed at. A weight or presence given as nullopt throws when
+// read, as an unreadable value in the index does.
 struct Entry : ArchetypeEntryView {
   std::vector<std::pair<IndexName, std::optional<double>>> signature;
   std::vector<std::pair<IndexName, std::optional<double>>> main;
+  const std::set<std::string>* observed = nullptr;
 
   Entry& sig(IndexName name, std::optional<double> weight) {
     signature.emplace_back(std::move(name), weight);
@@ -23,16 +32,19 @@ struct Entry : ArchetypeEntryView {
     return *this;
   }
 
-  std::vector<IndexName> signature_names() override { return names(signature); }
-  std::vector<IndexName> main_names() override { return names(main); }
+  void signature_hits(std::vector<NameHit>& hits) override { find(signature, hits); }
+  void main_hits(std::vector<NameHit>& hits) override { find(main, hits); }
   double signature_weight(size_t i) override { return value(signature[i]); }
   double main_presence(size_t i) override { return value(main[i]); }
 
  private:
-  static std::vector<IndexName> names(const std::vector<std::pair<IndexName, std::optional<double>>>& items) {
-    std::vector<IndexName> out;
-    for (const auto& item : items) out.push_back(item.first);
-    return out;
+  void find(const std::vector<std::pair<IndexName, std::optional<double>>>& items, std::vector<NameHit>& hits) const {
+    hits.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].first) continue;
+      auto it = observed->find(*items[i].first);
+      if (it != observed->end()) hits.push_back({i, static_cast<size_t>(std::distance(observed->begin(), it))});
+    }
   }
   static double value(const std::pair<IndexName, std::optional<double>>& item) {
     if (!item.second) throw std::invalid_argument("unreadable number for " + item.first.value_or("?"));
@@ -46,8 +58,9 @@ class Index {
   Entry& archetype() { return index_.emplace_back(); }
 
   std::optional<ArchetypeMatch> identify(std::set<std::string> observed) {
+    for (Entry& e : index_) e.observed = &observed;
     return identify_archetype(
-        observed, index_.size(), [this](size_t i) -> ArchetypeEntryView& { return index_[i]; }, EvidenceBar{});
+        observed.size(), index_.size(), [this](size_t i) -> ArchetypeEntryView& { return index_[i]; }, EvidenceBar{});
   }
 
  private:
@@ -158,9 +171,20 @@ TEST(Identify, NeedsTwoDistinctObservedNames) {
   EXPECT_TRUE(index.identify({"bolt", "guide"}));
 }
 
-TEST(ObservedCardNames, DropsUnknownCardsAndRepeats) {
-  EXPECT_EQ(observed_card_names({"bolt", "", "#1234", "bolt", "guide", "#"}),
-            (std::set<std::string>{"bolt", "guide"}));
+TEST(Identify, RowsCountEachTimeTheyOccur) {
+  // A repeated signature card counts twice, and as a signature card only.
+  Index index;
+  index.archetype().sig("bolt", 1.0).sig("bolt", 0.5).staple("bolt", 100);
+  auto match = index.identify({"bolt", "guide"});
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->signature_hits, (std::vector<size_t>{0, 1}));
+  EXPECT_TRUE(match->staple_hits.empty());
+  EXPECT_EQ(match->confidence, 0.91);  // 1.5 / 1.65
+}
+
+TEST(ObservedCardNames, DropsUnknownCards) {
+  for (const char* name : {"", "#1234", "#"}) EXPECT_FALSE(counts_as_observed(name)) << name;
+  for (const char* name : {"bolt", "guide #2", " #"}) EXPECT_TRUE(counts_as_observed(name)) << name;
 }
 
 }  // namespace

@@ -9,12 +9,13 @@
 #include <pybind11/pybind11.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/argument_types.h"
@@ -22,6 +23,7 @@
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/fast_function.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
 #include "common/py_http.h"
@@ -34,6 +36,7 @@
 #include "fieldlens/expected_sideboard.h"
 #include "fieldlens/format_name.h"
 #include "fieldlens/index_cache.h"
+#include "fieldlens/observed_names.h"
 #include "swapwise/card_meta_py.h"
 #include "swapwise/census_py.h"
 
@@ -45,15 +48,40 @@ namespace {
 
 qv::ModuleAttrs g_attrs;  // the lookups, the configuration directory and the constants
 
+// The standard modules the cache reads through, imported once at load; what
+// they hold (json.loads, time.time, os.path.join) is read at each use, since
+// tests replace it.
+PyObject* g_json = nullptr;
+PyObject* g_time = nullptr;
+PyObject* g_os_path = nullptr;
+
 // The message of a download whose answer is not an archetype index.
 constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 
-py::str empty_text() { return qv::interned(""); }
+// The keys and method names read on every row, interned once.
+constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat_id"), kSignature("signature"),
+    kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
+    kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
+    kIndex("index"), kFetchedAt("_fetched_at"), kStrip("strip"), kLower("lower"), kUpper("upper"),
+    kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kEmpty(""), kUnnamed("?");
+// The card index and rules-text functions this module binds, read at each use.
+constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
+    kGetCachedMeta("get_cached_meta");
+
+py::str empty_text() { return py::reinterpret_borrow<py::str>(kEmpty); }
 
 // `mapping.get(key) or fallback`.
-py::object get_or(py::handle mapping, const char* key, py::object fallback) {
+py::object get_or(py::handle mapping, py::handle key, py::object fallback) {
   return qv::either(qv::get_or_none(mapping, key), std::move(fallback));
 }
+
+// callable(argument), through vectorcall.
+py::object call_one(py::handle callable, py::handle argument) {
+  return qv::steal_or_throw(PyObject_CallOneArg(callable.ptr(), argument.ptr()));
+}
+
+// A module attribute of this module called with one argument.
+py::object call_attr(const qv::Key& name, py::handle argument) { return call_one(g_attrs.get(name), argument); }
 
 std::string subject(const char* function, const char* param) { return qv::argument_subject(function, param); }
 
@@ -72,16 +100,32 @@ double real_number(py::handle value, int op_for_error) {
 }
 
 // value.<name>(): the text methods (strip, lower, upper, title) as Python
-// code calls them, on a str or on whatever the index or card record holds.
-py::object call_method(py::handle value, const char* name) { return value.attr(name)(); }
+// code calls them, on whatever the index or card record holds.
+py::object call_method(py::handle value, const qv::Key& name) {
+  return qv::steal_or_throw(PyObject_CallMethodNoArgs(value.ptr(), name.ptr()));
+}
 
-py::object json_module() { return py::module_::import("json"); }
+// value.strip() and value.lower(); a str is done without a call where it can be.
+py::object stripped(py::handle value) {
+  return PyUnicode_Check(value.ptr()) ? qv::str_strip(value) : call_method(value, kStrip);
+}
+py::object lowered(py::handle value) {
+  return PyUnicode_Check(value.ptr()) ? qv::str_lower(value) : call_method(value, kLower);
+}
+
+py::object json_module() { return py::reinterpret_borrow<py::object>(g_json); }
 
 // time.time(), looked up at each use.
-py::object current_time() { return py::module_::import("time").attr("time")(); }
+py::object current_time() {
+  return qv::steal_or_throw(PyObject_CallNoArgs(qv::steal_or_throw(PyObject_GetAttr(g_time, kTime.ptr())).ptr()));
+}
 
+// os.fsencode(path): a str, bytes or path-like object as the bytes of a file name.
 std::string file_system_path(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+  PyObject* bytes = nullptr;
+  if (!PyUnicode_FSConverter(path.ptr(), &bytes)) throw py::error_already_set();
+  py::object held = py::reinterpret_steal<py::object>(bytes);
+  return std::string(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
 }
 
 // Whether a Python exception is one that `except Exception` catches.
@@ -93,7 +137,7 @@ py::object cache_path(py::handle fmt) {
   qv::require_str(fmt, subject("_cache_path", "fmt"), "str", qv::Subclasses::accepted);
   py::object directory = g_attrs.get("_user_config_dir")();
   py::str file = qv::to_text(fl::cache_file_name(qv::utf8(qv::str_lower(fmt))));
-  return py::module_::import("os").attr("path").attr("join")(directory, file);
+  return py::reinterpret_borrow<py::object>(g_os_path).attr(kJoin)(directory, file);
 }
 
 // The cache file's JSON object, and whether it is fresh; nullopt when there
@@ -110,9 +154,9 @@ std::optional<CachedIndex> read_cache(py::handle path) {
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
     if (!failure.empty()) return std::nullopt;
-    py::object doc = json_module().attr("loads")(qv::to_text(content));
+    py::object doc = call_one(json_module().attr(kLoads), qv::to_text(content));
     if (!PyDict_Check(doc.ptr())) return std::nullopt;
-    py::object stamp = qv::dict_lookup(doc, qv::interned("_fetched_at"));
+    py::object stamp = qv::dict_lookup(doc, kFetchedAt);
     if (!stamp) stamp = py::int_(0);
     if (!PyLong_Check(stamp.ptr()) && !PyFloat_Check(stamp.ptr())) return std::nullopt;
     const double fetched_at = real_number(stamp, Py_LT);
@@ -198,67 +242,141 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
 // The card index's canonical name of an observed row: by catalogue id, then
 // by name; the row's own name when the index has none.
 py::object resolve_name(py::handle row) {
-  py::object cat_id = qv::get_or_none(row, "cat_id");
-  py::object record = py::none();
-  if (qv::is_truthy(cat_id)) record = g_attrs.get("lookup_local")(qv::py_int(cat_id));
-  if (!qv::is_truthy(record)) record = g_attrs.get("lookup_by_name")(get_or(row, "name", empty_text()));
-  if (!qv::is_truthy(record)) record = py::dict();
-  return qv::either(qv::either(qv::get_or_none(record, "name"), qv::get_or_none(row, "name")), empty_text());
-}
-
-// An index card's name ("n", the empty text when missing or false): the text
-// itself, or nullopt for a value that is not text (it matches no observed
-// name; hashing it fails as putting it in a set would).
-fl::IndexName index_name(py::handle name) {
-  if (PyUnicode_Check(name.ptr())) return qv::utf8(name);
-  if (PyObject_Hash(name.ptr()) == -1) throw py::error_already_set();
-  return std::nullopt;
-}
-
-// One entry of the index as the scoring reads it, holding the lists it read.
-class PyEntry : public fl::ArchetypeEntryView {
- public:
-  explicit PyEntry(py::object entry) : entry_(std::move(entry)) {}
-
-  std::vector<fl::IndexName> signature_names() override { return names(signature_, "signature"); }
-  std::vector<fl::IndexName> main_names() override { return names(main_, "main"); }
-  double signature_weight(size_t i) override {
-    return qv::py_float_value(get_or(signature_[i], "w", py::int_(0)));
+  py::object cat_id = qv::get_or_none(row, kCatId);
+  py::object record;
+  if (qv::is_truthy(cat_id)) record = call_attr(kLookupLocal, qv::py_int(cat_id));
+  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_or(row, kName, empty_text()));
+  // A false record counts as an empty one, whose name is missing.
+  if (qv::is_truthy(record)) {
+    py::object known = qv::get_or_none(record, kName);
+    if (qv::is_truthy(known)) return known;
   }
-  double main_presence(size_t i) override { return real_number(get_or(main_[i], "p", py::int_(0)), Py_GT); }
+  py::object own = qv::get_or_none(row, kName);
+  return qv::is_truthy(own) ? own : empty_text();
+}
 
-  const py::object& entry() const { return entry_; }
-  py::object signature_name(size_t i) const { return get_or(signature_[i], "n", empty_text()); }
-  py::object main_name(size_t i) const { return get_or(main_[i], "n", empty_text()); }
+// The list a key of an index entry holds, as `entry.get(key) or []` iterates
+// it: a list itself (read in place, as a for loop reads it), anything else
+// copied into one; null for a missing or false value.
+py::object rows_of(py::handle entry, const qv::Key& key) {
+  py::object value = qv::get_or_none(entry, key);
+  if (!qv::is_truthy(value)) return py::object();
+  return PyList_CheckExact(value.ptr()) ? value : qv::list_snapshot(value);
+}
+
+// Row `i` of a list read in place, held: IndexError if the list has shrunk
+// since it was measured (only code run meanwhile can shrink it).
+py::object row_at(py::handle rows, size_t i) {
+  PyObject* row = PyList_GetItem(rows.ptr(), static_cast<Py_ssize_t>(i));
+  if (!row) throw py::error_already_set();
+  return py::reinterpret_borrow<py::object>(row);
+}
+
+// One entry of the index as the scoring reads it. Names are looked up as the
+// str objects the index holds; a row is held while it is read, and the rows
+// that hit are held until their weight or presence has been read.
+class IndexEntryView : public fl::ArchetypeEntryView {
+ public:
+  explicit IndexEntryView(const fl::ObservedNames& observed) : observed_(observed) {}
+
+  // Points the view at `entry`, which the caller holds, and keeps the lists
+  // read from it in `lists` (signature, main) for the names of the hits.
+  void point_at(py::handle entry, std::pair<py::object, py::object>& lists) {
+    entry_ = entry;
+    lists_ = &lists;
+  }
+
+  void signature_hits(std::vector<fl::NameHit>& hits) override {
+    lists_->first = rows_of(entry_, kSignature);
+    find_hits(lists_->first, hits, signature_rows_);
+  }
+  void main_hits(std::vector<fl::NameHit>& hits) override {
+    lists_->second = rows_of(entry_, kMain);
+    find_hits(lists_->second, hits, main_rows_);
+  }
+  double signature_weight(size_t row) override {
+    return qv::py_float_value(get_or(held(signature_rows_, row), kW, py::int_(0)));
+  }
+  double main_presence(size_t row) override {
+    return real_number(get_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
+  }
 
  private:
-  std::vector<fl::IndexName> names(py::list& items, const char* key) {
-    items = qv::items_or_none(qv::get_or_none(entry_, key));
-    std::vector<fl::IndexName> out;
-    out.reserve(items.size());
-    for (py::handle item : items) out.push_back(index_name(get_or(item, "n", empty_text())));
-    return out;
+  using HeldRows = std::vector<std::pair<size_t, py::object>>;
+
+  // Which observed name a row's "n" (the empty text when missing or false) is.
+  // A str is looked up by its characters; any other value matches nothing,
+  // after hashing it as the interpreter's set lookup would.
+  std::optional<size_t> observed_name(py::handle row) const {
+    if (PyDict_CheckExact(row.ptr())) {
+      PyObject* name = PyDict_GetItemWithError(row.ptr(), kN.ptr());
+      if (!name) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return std::nullopt;
+      }
+      // A plain text is read without running any code: borrowing it is safe.
+      if (PyUnicode_CheckExact(name)) return observed_.find(name);
+    }
+    py::object name = get_or(row, kN, empty_text());
+    if (PyUnicode_Check(name.ptr())) return observed_.find(name.ptr());
+    if (PyObject_Hash(name.ptr()) == -1) throw py::error_already_set();
+    return std::nullopt;
   }
 
-  py::object entry_;
-  py::list signature_, main_;
+  void find_hits(const py::object& rows, std::vector<fl::NameHit>& hits, HeldRows& held_rows) const {
+    hits.clear();
+    held_rows.clear();
+    if (!rows) return;
+    // Measured at each step: reading a row can run code that changes the list.
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(rows.ptr()); ++i) {
+      py::object row = py::reinterpret_borrow<py::object>(PyList_GET_ITEM(rows.ptr(), i));
+      std::optional<size_t> name = observed_name(row);
+      if (!name) continue;
+      hits.push_back({static_cast<size_t>(i), *name});
+      held_rows.emplace_back(static_cast<size_t>(i), std::move(row));
+    }
+  }
+
+  static const py::object& held(const HeldRows& rows, size_t row) {
+    for (const auto& [i, object] : rows) {
+      if (i == row) return object;
+    }
+    throw std::logic_error("a row that did not hit was read");
+  }
+
+  const fl::ObservedNames& observed_;
+  py::handle entry_;
+  std::pair<py::object, py::object>* lists_ = nullptr;
+  HeldRows signature_rows_, main_rows_;
 };
 
-py::object identify_from_observed(py::object observed, py::object index) {
+// The distinct observed names: each row's resolved name, stripped and
+// lower-cased, unless it names no known card.
+fl::ObservedNames observed_names(py::handle observed) {
+  fl::ObservedNames names;
+  for (py::handle row : qv::list_snapshot(observed)) {
+    py::object name = lowered(stripped(resolve_name(row)));
+    std::optional<std::string_view> ascii = qv::ascii_view(name);
+    // Any other text is checked through its UTF-8, which refuses a value that is not a str.
+    const std::string other = ascii ? std::string() : qv::utf8(name);
+    if (fl::counts_as_observed(ascii ? *ascii : std::string_view(other))) names.add(name);
+  }
+  return names;
+}
+
+// The "n" of row `i` of `rows` (the empty text when missing or false).
+py::object name_at(py::handle rows, size_t i) { return get_or(row_at(rows, i), kN, empty_text()); }
+
+py::object identify_from_observed(py::handle observed, py::handle index) {
   const char* fn = "identify_from_observed";
-  qv::require_list(observed, subject(fn, "observed"), "list", qv::Subclasses::accepted);
+  qv::require_argument(observed, PyList_Check(observed.ptr()), fn, "observed", "list");
   if (!qv::is_truthy(index)) return py::none();
-  qv::require_dict(index, subject(fn, "index"), "dict or None", qv::Subclasses::accepted);
-  py::object archetypes = qv::get_or_none(index, "archetypes");
+  qv::require_argument(index, PyDict_Check(index.ptr()), fn, "index", "dict or None");
+  py::object archetypes = qv::get_or_none(index, kArchetypes);
   if (!qv::is_truthy(archetypes)) return py::none();
   py::list entries = qv::list_snapshot(archetypes);
 
-  std::vector<std::string> names;
-  for (py::handle row : qv::list_snapshot(observed)) {
-    names.push_back(qv::utf8(call_method(call_method(resolve_name(row), "strip"), "lower")));
-  }
-  const std::set<std::string> seen = fl::observed_card_names(names);
-
+  const fl::ObservedNames seen = observed_names(observed);
   fl::EvidenceBar bar;
   if (seen.size() >= fl::kMinObservedNames) {
     bar.min_sig_matches = g_attrs.number("MIN_SIG_MATCHES");
@@ -266,25 +384,46 @@ py::object identify_from_observed(py::object observed, py::object index) {
     bar.min_staple_support = g_attrs.number("MIN_STAPLE_SUPPORT");
     bar.staple_weight = g_attrs.number("STAPLE_WEIGHT");
   }
-  std::deque<PyEntry> views;
-  for (py::handle entry : entries) views.emplace_back(py::reinterpret_borrow<py::object>(entry));
+  IndexEntryView view(seen);
+  std::vector<std::pair<py::object, py::object>> lists(entries.size());
   auto match = fl::identify_archetype(
-      seen, views.size(), [&views](size_t i) -> fl::ArchetypeEntryView& { return views[i]; }, bar);
+      seen.size(), entries.size(),
+      [&](size_t i) -> fl::ArchetypeEntryView& {
+        view.point_at(PyList_GET_ITEM(entries.ptr(), static_cast<Py_ssize_t>(i)), lists[i]);
+        return view;
+      },
+      bar);
   if (!match) return py::none();
 
-  const PyEntry& top = views[match->entry];
-  py::list matched;
-  for (size_t i : match->signature_hits) matched.append(top.signature_name(i));
-  for (size_t i : match->staple_hits) matched.append(top.main_name(i));
+  py::handle top = PyList_GET_ITEM(entries.ptr(), static_cast<Py_ssize_t>(match->entry));
+  const auto& [signature, main] = lists[match->entry];
+  py::list matched(match->signature_hits.size() + match->staple_hits.size());
+  size_t n = 0;
+  for (size_t i : match->signature_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(signature, i).release().ptr());
+  for (size_t i : match->staple_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(main, i).release().ptr());
   py::dict result;
-  result["name"] = get_or(top.entry(), "name", py::str("?"));
-  result["confidence"] = py::float_(match->confidence);
-  result["matched"] = matched;
-  result["entry"] = top.entry();
+  result[kName] = get_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
+  result[kConfidence] = py::float_(match->confidence);
+  result[kMatched] = matched;
+  result[kEntry] = top;
   return result;
 }
 
 // ---- census and expected sideboard -------------------------------------------
+
+// text.upper() as UTF-8: ASCII text done here, anything else by its method.
+std::string upper_text(py::handle text) {
+  if (PyUnicode_CheckExact(text.ptr())) {
+    if (std::optional<std::string_view> ascii = qv::ascii_view(text)) {
+      std::string upper(*ascii);
+      for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+      }
+      return upper;
+    }
+  }
+  return qv::utf8(call_method(text, kUpper));
+}
 
 // The card facts of a deck-list row from its card record and rules text.
 class DeckListCards {
@@ -294,21 +433,21 @@ class DeckListCards {
 
   const fl::MainDeckCard& card(size_t i) {
     const py::object& name = names_[i];
-    py::object record = g_attrs.get("lookup_by_name")(name);
+    py::object record = call_attr(kLookupByName, name);
     if (!qv::is_truthy(record)) record = py::dict();
     current_ = {};
-    current_.record.is_land = qv::is_truthy(qv::get_or_none(record, "is_land"));
+    current_.record.is_land = qv::is_truthy(qv::get_or_none(record, kIsLand));
     if (current_.record.is_land) return current_;
     held_meta_.reset();
-    py::object meta = qv::get_or_none(rules_text_, call_method(name, "lower"));
+    py::object meta = qv::get_or_none(rules_text_, lowered(name));
     if (qv::is_truthy(meta)) {
       held_meta_ = sw::read_card_meta(meta);
       current_.meta = &held_meta_->meta;
     }
-    py::object cmc = qv::get_or_none(record, "cmc");
+    py::object cmc = qv::get_or_none(record, kCmc);
     current_.record.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
-    current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, "is_creature"));
-    current_.record.colors = qv::utf8(call_method(get_or(record, "colors", empty_text()), "upper"));
+    current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, kIsCreature));
+    current_.record.colors = upper_text(get_or(record, kColors, empty_text()));
     return current_;
   }
 
@@ -319,20 +458,21 @@ class DeckListCards {
   std::unique_ptr<sw::HeldCardMeta> held_meta_;
 };
 
-py::dict census_from_entry(py::object entry) {
-  qv::require_dict(entry, subject("census_from_entry", "entry"), "dict", qv::Subclasses::accepted);
-  py::list main = qv::items_or_none(qv::get_or_none(entry, "main"));
-  std::vector<py::object> names;
-  names.reserve(main.size());
+py::dict census_from_entry(py::handle entry) {
+  qv::require_argument(entry, PyDict_Check(entry.ptr()), "census_from_entry", "entry", "dict");
+  py::list main = qv::items_or_none(qv::get_or_none(entry, kMain));
   auto name_list = [&] {
-    py::list list;
-    for (py::handle row : main) list.append(get_or(row, "n", empty_text()));
+    py::list list(main.size());
+    for (size_t i = 0; i < main.size(); ++i)
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_or(main[i], kN, empty_text()).release().ptr());
     return list;
   };
   py::list prefetch_names = name_list();
+  std::vector<py::object> names;
+  names.reserve(main.size());
   for (py::handle name : prefetch_names) names.push_back(py::reinterpret_borrow<py::object>(name));
-  g_attrs.get("prefetch_async")(prefetch_names);
-  py::object rules_text = g_attrs.get("get_cached_meta")(name_list());
+  call_attr(kPrefetchAsync, prefetch_names);
+  py::object rules_text = call_attr(kGetCachedMeta, name_list());
 
   std::vector<fl::MainDeckRow> rows;
   rows.reserve(main.size());
@@ -340,8 +480,8 @@ py::dict census_from_entry(py::object entry) {
     py::handle row = main[i];
     fl::MainDeckRow r;
     r.name = qv::text_of(names[i]);
-    r.presence = qv::py_float_value(get_or(row, "p", py::int_(0)));
-    r.copies = qv::py_float_value(get_or(row, "c", py::int_(0)));
+    r.presence = qv::py_float_value(get_or(row, kP, py::int_(0)));
+    r.copies = qv::py_float_value(get_or(row, kC, py::int_(0)));
     rows.push_back(std::move(r));
   }
   DeckListCards cards(rules_text, names);
@@ -367,36 +507,88 @@ double side_limit(py::handle limit) {
 // A sideboard card as the pages show it: the card index's spelling when it
 // knows the card, else the index's name title-cased.
 py::object shown_name(py::handle name) {
-  py::object record = g_attrs.get("lookup_by_name")(name);
-  py::object known = qv::is_truthy(record) ? qv::get_or_none(record, "name") : py::none();
+  py::object record = call_attr(kLookupByName, name);
+  py::object known = qv::is_truthy(record) ? qv::get_or_none(record, kName) : py::none();
   if (qv::is_truthy(known)) return known;
-  return call_method(name, "title");
+  return PyUnicode_Check(name.ptr()) ? qv::str_title(name) : call_method(name, kTitle);
 }
 
-py::list expected_sideboard(py::object entry, py::object limit) {
+py::list expected_sideboard(py::handle entry, py::handle limit) {
   const char* fn = "expected_sideboard";
-  qv::require_dict(entry, subject(fn, "entry"), "dict", qv::Subclasses::accepted);
-  qv::require_type(limit, PyLong_Check(limit.ptr()) || PyFloat_Check(limit.ptr()), subject(fn, "limit"), "int");
-  py::list side = qv::items_or_none(qv::get_or_none(entry, "side"));
+  qv::require_argument(entry, PyDict_Check(entry.ptr()), fn, "entry", "dict");
+  qv::require_argument(limit, PyLong_Check(limit.ptr()) || PyFloat_Check(limit.ptr()), fn, "limit", "int");
+  py::object side = rows_of(entry, kSide);
+  const size_t count = side ? static_cast<size_t>(PyList_GET_SIZE(side.ptr())) : 0;
   std::vector<size_t> picked = fl::expected_side_rows(
-      side.size(), [&side](size_t i) { return real_number(get_or(side[i], "p", py::int_(0)), Py_LT); },
+      count, [&side](size_t i) { return real_number(get_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
       side_limit(limit));
-  py::list out;
-  for (size_t i : picked) {
-    py::handle row = side[i];
+  py::list out(picked.size());
+  for (size_t k = 0; k < picked.size(); ++k) {
+    py::object row = row_at(side, picked[k]);
     py::dict card;
-    card["name"] = shown_name(get_or(row, "n", empty_text()));
-    card["c"] = qv::get_or_none(row, "c");
-    card["p"] = qv::get_or_none(row, "p");
-    out.append(card);
+    card[kName] = shown_name(get_or(row, kN, empty_text()));
+    card[kC] = qv::get_or_none(row, kC);
+    card[kP] = qv::get_or_none(row, kP);
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), card.release().ptr());
   }
   return out;
 }
+
+// ---- the functions called most, through vectorcall ---------------------------
+
+PyObject* identify_from_observed_call(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+  return qv::call_from_python([&] {
+    PyObject* a[2];
+    qv::bind_arguments("identify_from_observed", {"observed", "index"}, 2, args, nargsf, kwnames, a);
+    return identify_from_observed(a[0], a[1]);
+  });
+}
+
+PyObject* resolve_name_call(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+  return qv::call_from_python([&] {
+    PyObject* a[1];
+    qv::bind_arguments("_resolve_name", {"card"}, 1, args, nargsf, kwnames, a);
+    return resolve_name(a[0]);
+  });
+}
+
+PyObject* census_from_entry_call(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+  return qv::call_from_python([&] {
+    PyObject* a[1];
+    qv::bind_arguments("census_from_entry", {"entry"}, 1, args, nargsf, kwnames, a);
+    return census_from_entry(a[0]);
+  });
+}
+
+PyObject* expected_sideboard_call(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+  return qv::call_from_python([&] {
+    PyObject* a[2];
+    qv::bind_arguments("expected_sideboard", {"entry", "limit"}, 1, args, nargsf, kwnames, a);
+    if (!a[1]) return expected_sideboard(a[0], py::int_(fl::kDefaultSideLimit));
+    return expected_sideboard(a[0], a[1]);
+  });
+}
+
+PyMethodDef g_functions[] = {
+    {"identify_from_observed", qv::fast_function(identify_from_observed_call), METH_FASTCALL | METH_KEYWORDS,
+     "identify_from_observed(observed, index)\n--\n\n"
+     "The opponent's archetype from their casts, with a confidence, or None."},
+    {"_resolve_name", qv::fast_function(resolve_name_call), METH_FASTCALL | METH_KEYWORDS,
+     "_resolve_name(card)\n--\n\nThe card index's name of an observed card."},
+    {"census_from_entry", qv::fast_function(census_from_entry_call), METH_FASTCALL | METH_KEYWORDS,
+     "census_from_entry(entry)\n--\n\nThe opponent profile an archetype's typical main deck stands for."},
+    {"expected_sideboard", qv::fast_function(expected_sideboard_call), METH_FASTCALL | METH_KEYWORDS,
+     "expected_sideboard(entry, limit=6)\n--\n\nThe sideboard cards an archetype typically brings."},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 }  // namespace
 
 PYBIND11_MODULE(fieldlens, m) {
   g_attrs.bind(m);
+  g_json = py::module_::import("json").release().ptr();
+  g_time = py::module_::import("time").release().ptr();
+  g_os_path = py::object(py::module_::import("os").attr("path")).release().ptr();
   // The card index, the rules-text store and the configuration directory: a
   // missing name fails the import.
   py::module_ quillbook = qv::import_sibling(m, "quillbook");
@@ -426,12 +618,5 @@ PYBIND11_MODULE(fieldlens, m) {
         py::arg("fmt"), py::arg("cache_only") = false);
   m.def("_cache_path", &cache_path, "The cache file of a format's index in the user configuration directory.",
         py::arg("fmt"));
-  m.def("identify_from_observed", &identify_from_observed,
-        "The opponent's archetype from their casts, with a confidence, or None.", py::arg("observed"),
-        py::arg("index"));
-  m.def("_resolve_name", &resolve_name, "The card index's name of an observed card.", py::arg("card"));
-  m.def("census_from_entry", &census_from_entry, "The opponent profile an archetype's typical main deck stands for.",
-        py::arg("entry"));
-  m.def("expected_sideboard", &expected_sideboard, "The sideboard cards an archetype typically brings.",
-        py::arg("entry"), py::arg("limit") = fl::kDefaultSideLimit);
+  if (PyModule_AddFunctions(m.ptr(), g_functions) != 0) throw py::error_already_set();
 }

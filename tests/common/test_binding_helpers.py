@@ -193,3 +193,50 @@ def test_a_loop_away_from_the_interpreter_at_exit_never_comes_back():
     # wait for it, and it never runs Python code again.
     out = exit_cleanly(["p.away_then_call(0.5, lambda: print('came back', flush=True))"])
     assert b"came back" not in out
+
+
+class OwnMethods(str):
+    def strip(self):
+        return "own strip"
+
+    def lower(self):
+        return "own lower"
+
+
+@pytest.mark.parametrize("text", [
+    "", "plain", "Mixed CASE 42", " \t\n\x0b\x0c\r\x1c\x1d\x1e\x1f both ends \x1f\x1c\r ", "\x1b\x7f kept \x00",
+    "ALL UPPER", "#77", "\u3000wide blank\u3000", "ÀÉ ascii after", "\x85next line\xa0",
+])
+def test_ascii_fast_paths_match_str(text):
+    for method in ("lower", "strip"):
+        got = getattr(probe, f"str_{method}")(text)
+        assert got == getattr(text, method)() and type(got) is str, (method, text)
+
+
+def test_unchanged_ascii_text_comes_back_as_itself():
+    text = "already lower"
+    assert probe.str_lower(text) is text
+    assert probe.str_strip(text) is text
+
+
+def test_a_subclass_keeps_its_own_methods():
+    assert probe.str_lower(OwnMethods("ABC")) == "own lower"
+    assert probe.str_strip(OwnMethods(" abc ")) == "own strip"
+
+
+def test_vectorcall_functions_bind_arguments_as_python_does():
+    def bind_two(first, second="default"):
+        return first, second
+
+    calls = [((1,), {}), ((1, 2), {}), ((), {"first": 1}), ((1,), {"second": 2}), ((), {"second": 2, "first": 1}),
+             ((), {}), ((1, 2, 3), {}), ((1,), {"first": 1}), ((1,), {"third": 3}), ((), {"second": 2})]
+    for args, kwargs in calls:
+        try:
+            want = bind_two(*args, **kwargs)
+        except TypeError as e:
+            with pytest.raises(TypeError) as got:
+                probe.bind_two(*args, **kwargs)
+            # The interpreter names a nested function by its qualified name.
+            assert str(got.value) == str(e).replace(bind_two.__qualname__, "bind_two"), (args, kwargs)
+        else:
+            assert probe.bind_two(*args, **kwargs) == want

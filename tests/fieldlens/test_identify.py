@@ -167,3 +167,79 @@ def test_arguments_of_the_wrong_type_are_refused(fl, monkeypatch, observed, inde
     with pytest.raises(TypeError):
         fl.identify_from_observed(observed, index)
     assert cards.asked == []
+
+
+class Named(str):
+    """An index name of a str subclass: matched by its characters."""
+
+    def __hash__(self):
+        return 0
+
+    def __eq__(self, other):
+        return False
+
+
+@pytest.mark.parametrize("observed, signature", [
+    # Non-ASCII names are stripped and lower-cased as str does.
+    (["\u3000ÜRZA'S SAGA\u00a0", "ÆTHER VIAL"], ["ürza's saga", "æther vial"]),
+    # ASCII names lose every white space str.strip() removes, separators included.
+    (["\x1cGoblin Guide\x1f", "\x0bLava Spike\x0c"], ["goblin guide", "lava spike"]),
+    (["goblin guide", "lava spike"], [Named("goblin guide"), Named("lava spike")]),
+])
+def test_names_match_by_their_characters(fl, monkeypatch, observed, signature):
+    CardIndex(fl, monkeypatch)
+    entry = {"name": "Found", "signature": [{"n": n, "w": 1.0} for n in signature]}
+    got = fl.identify_from_observed([cast(n) for n in observed], {"archetypes": [entry]})
+    assert got["name"] == "Found" and got["matched"] == signature
+
+
+def test_names_that_are_not_text_match_nothing_but_are_hashed(fl, monkeypatch):
+    CardIndex(fl, monkeypatch)
+    entry = {"signature": [{"n": ("goblin guide",), "w": 1.0}, {"n": "lava spike", "w": 1.0}]}
+    assert fl.identify_from_observed([cast("goblin guide"), cast("lava spike")], {"archetypes": [entry]}) is None
+    entry["signature"].append({"n": ["unhashable"], "w": 1.0})
+    with pytest.raises(TypeError):
+        fl.identify_from_observed([cast("goblin guide"), cast("lava spike")], {"archetypes": [entry]})
+
+
+def test_an_index_changed_while_it_is_read_does_not_break_the_call(fl, monkeypatch):
+    CardIndex(fl, monkeypatch)
+
+    class Clearing:
+        def __init__(self, rows):
+            self.rows = rows
+
+        def __hash__(self):
+            self.rows.clear()
+            return 1
+
+    class Weight:
+        def __init__(self, rows):
+            self.rows = rows
+
+        def __float__(self):
+            self.rows.clear()
+            return 1.0
+
+    main = [{"n": "x", "p": 100}]
+    main.append({"n": Clearing(main), "p": 100})
+    signature = [{"n": "a", "w": 1.0}]
+    signature.append({"n": "b", "w": Weight(signature)})
+    index = {"archetypes": [{"name": "Changing", "signature": signature, "main": main}]}
+    try:
+        fl.identify_from_observed([cast("a"), cast("b"), cast("x")], index)
+    except IndexError:
+        pass  # the hits' rows are gone by the time their names are read
+
+
+@pytest.mark.parametrize("call", [
+    lambda fl: fl.identify_from_observed([]),
+    lambda fl: fl.identify_from_observed([], None, None),
+    lambda fl: fl.identify_from_observed([], index=None, observed=[]),
+    lambda fl: fl._resolve_name(row={}),
+    lambda fl: fl.expected_sideboard({}, 6, 7),
+    lambda fl: fl.census_from_entry(),
+])
+def test_calls_that_do_not_fit_the_parameters_are_refused(fl, call):
+    with pytest.raises(TypeError):
+        call(fl)
