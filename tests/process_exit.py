@@ -1,15 +1,21 @@
 """Processes that exit while the module's threads run: the exit races with
 the threads' cycles, so many short runs make an unlucky timing likely."""
+import os
 import subprocess
 import sys
+
+TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
 
 def assert_exits_cleanly(script, runs):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run
-    must end with status 0."""
+    must end with status 0. The scripts import the shared test helpers
+    (local_server) by name."""
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
     procs = [subprocess.Popen([sys.executable, "-c", script, str(0.01 * (i % 7))],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) for i in range(runs)]
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) for i in range(runs)]
     for proc in procs:
         out, err = proc.communicate(timeout=60)
         assert proc.returncode == 0, err.decode()

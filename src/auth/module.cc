@@ -343,7 +343,7 @@ void stop_flow_thread(py::object self) {
   // A listener on the poller's own thread may start or cancel a flow: the
   // poller cannot wait for itself, and ends by its stop signal.
   if (!thread.is_none() && truthy(thread.attr("is_alive")()) && !thread.is(threading.attr("current_thread")())) {
-    thread.attr("join")(g_attrs.get("_FLOW_JOIN_TIMEOUT_S"));
+    qv::join_thread(thread, g_attrs.number("_FLOW_JOIN_TIMEOUT_S"));
   }
   self.attr("_flow_thread") = py::none();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "common/daemon_exit.h"
+
 namespace qv {
 
 // "name(self, params)\n--\n\n" followed by `doc`; `params` is the parameter
@@ -26,14 +28,17 @@ inline std::string text_signature(const char* name, const char* params, const ch
 
 // Defines `name` on `cls` with a readable signature. `extra` are pybind11
 // attributes such as py::arg("a") = py::none(), in the order of `params`.
+// The web view calls it on threads of its own, so it runs in a Python
+// section (daemon_exit.h).
 template <typename Class, typename Func, typename... Extra>
 void def_bridge_method(Class& cls, const char* name, Func&& f, const char* params,
                        const Extra&... extra) {
+  install_daemon_exit_handler();
   // The docstring must outlive the module: pybind11 keeps the pointer.
   auto* doc = new std::string(text_signature(name, params));
   pybind11::options options;  // restores the module's settings when it goes
   options.disable_function_signatures();
-  cls.def(name, std::forward<Func>(f), doc->c_str(), extra...);
+  cls.def(name, std::forward<Func>(f), doc->c_str(), extra..., pybind11::call_guard<PythonSection>());
 }
 
 }  // namespace qv

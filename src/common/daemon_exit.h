@@ -1,13 +1,22 @@
-// Threads running C++ and the end of the process. When the
-// interpreter finalizes, a daemon thread that takes the GIL back is ended with
-// pthread_exit, and its unwinding runs C++ destructors that release Python
-// objects without the GIL: a crash at exit. So loops park instead: an atexit
-// handler (it runs while the interpreter still works) asks every loop to stop
-// at its next check, where the thread lets the GIL go for good, and waits for
-// them, a bounded time. A loop that is away from the interpreter (in
-// without_gil: a request, a file read) counts as parked meanwhile, and should
-// the process be exiting when it comes back, it parks there, so a request under
-// way never holds the exit up. Thread-safe.
+// Threads running C++ and the end of the process. When the interpreter
+// finalizes, a thread other than the finalizing one that takes the GIL back
+// is ended with pthread_exit, and its unwinding runs the destructors of the
+// Python objects our C++ frames hold without the GIL: a crash at exit. Any
+// Python code those frames call can take the GIL back (the interpreter lets
+// it go every few milliseconds), so no frame holding Python objects may be on
+// the stack of such a thread once finalizing begins.
+//
+// So such frames run in a Python section, and sections park at exit: an
+// atexit handler (it runs while the interpreter still works) marks the process
+// as exiting and waits, a bounded time, until every section of another thread
+// has either been left or parked. A section parks where it enters (nested or
+// not), where it comes back from without_gil (a request, a file read: it
+// counts as parked while away, so a request under way never holds the exit
+// up) and at explicit checks (park_if_exiting); a parked thread lets the GIL
+// go for good and hangs until the process ends. The thread that runs the
+// handler never parks: atexit handlers after it may still stop services.
+// Long waits in a section are sliced so that it reaches a check between two
+// slices (event_wait.h). Thread-safe.
 #pragma once
 
 #include <exception>
@@ -18,11 +27,11 @@ struct _ts;
 
 namespace qv {
 
-// Takes the GIL back for `state`. Should the finalizing interpreter end the
-// thread instead, it hangs here, so no frame above it is unwound; so does a
-// daemon loop's thread that finds the process exiting.
+// Takes the GIL back for `state`. A thread in a section that finds the process
+// exiting hangs here instead; so does any thread the finalizing interpreter
+// would end, so no frame above it is unwound.
 void restore_thread_or_hang(struct _ts* state);
-// Lets the GIL go; on a daemon loop's thread, counts the loop as parked.
+// Lets the GIL go; in a section, counts the thread as parked meanwhile.
 struct _ts* save_thread();
 
 // Runs `work`, which must touch no Python object, with the GIL released, and
@@ -53,20 +62,41 @@ auto without_gil(Work&& work) -> decltype(work()) {
   }
 }
 
-// Registers the atexit handler; call once at module import (GIL held).
+// Registers the atexit handler once; call at module import (GIL held).
 void install_daemon_exit_handler();
 
-// Marks the calling thread as running a daemon loop for its lifetime.
+// The calling thread holds Python objects in C++ frames for the scope.
+// Entered and left with the GIL held; sections nest, and a thread counts once
+// however deep. Entering one once the process is exiting parks the thread
+// (never on the thread running the exit). Cheap: a thread-local count and an
+// atomic one. Every method made with make_method or def_bridge_method runs in
+// one (a pybind11 call guard).
+class PythonSection {
+ public:
+  PythonSection();
+  ~PythonSection();
+  PythonSection(const PythonSection&) = delete;
+  PythonSection& operator=(const PythonSection&) = delete;
+};
+
+// In a section, GIL held: when the process is exiting (and this is not the
+// thread running the exit), releases the GIL and never returns.
+void park_if_exiting();
+
+// A thread's daemon loop, a section for the loop's lifetime that parks at its
+// checks between cycles.
 class DaemonLoop {
  public:
-  DaemonLoop();
-  ~DaemonLoop();
+  DaemonLoop() = default;
   DaemonLoop(const DaemonLoop&) = delete;
   DaemonLoop& operator=(const DaemonLoop&) = delete;
 
   // Between cycles, GIL held: when the process is exiting, releases the GIL
   // and never returns.
-  void park_if_exiting();
+  void park_if_exiting() { qv::park_if_exiting(); }
+
+ private:
+  PythonSection section_;
 };
 
 }  // namespace qv

@@ -11,25 +11,47 @@ namespace qv {
 
 namespace {
 
-// Short enough that exit (which waits up to 3 seconds for the loops to park)
-// is never held up noticeably.
+// Short enough that exit (which waits up to 3 seconds for the sections to
+// park) is never held up noticeably.
 constexpr double kSliceS = 0.25;
 
 double monotonic_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Calls `wait_slice(seconds)` until it reports the wait over or `seconds`
+// have passed, calling `park` between slices; returns `ready()` once the time
+// is up.
+template <typename WaitSlice, typename Ready, typename Park>
+bool sliced_wait(double seconds, WaitSlice&& wait_slice, Ready&& ready, Park&& park) {
+  const double end = monotonic_s() + seconds;
+  for (;;) {
+    double left = end - monotonic_s();
+    if (!(left > 0)) return ready();
+    if (wait_slice(std::min(left, kSliceS))) return true;
+    park();
+  }
+}
+
 }  // namespace
 
 bool wait_for_event(py::handle event, double seconds, DaemonLoop& loop) {
-  const double end = monotonic_s() + seconds;
   py::object wait = event.attr("wait");
-  for (;;) {
-    double left = end - monotonic_s();
-    if (!(left > 0)) return is_truthy(event.attr("is_set")());
-    if (is_truthy(wait(std::min(left, kSliceS)))) return true;
-    loop.park_if_exiting();
-  }
+  auto is_set = [&] { return is_truthy(event.attr("is_set")()); };
+  return sliced_wait(
+      seconds, [&](double slice) { return is_truthy(wait(slice)); }, is_set, [&] { loop.park_if_exiting(); });
+}
+
+void join_thread(py::handle thread, double seconds) {
+  py::object join = thread.attr("join");
+  auto ended = [&] { return !is_truthy(thread.attr("is_alive")()); };
+  sliced_wait(
+      seconds,
+      [&](double slice) {
+        join(slice);
+        return ended();
+      },
+      ended, [] { park_if_exiting(); });
 }
 
 }  // namespace qv

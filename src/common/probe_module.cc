@@ -61,6 +61,14 @@ PYBIND11_MODULE(_qv_probe, m) {
     then();
     loop.park_if_exiting();
   });
+  m.def("in_section", [](py::function fn) {
+    qv::PythonSection section;
+    return fn();
+  });
+  m.def("join_thread", [](py::handle thread, double seconds) {
+    qv::PythonSection section;
+    qv::join_thread(thread, seconds);
+  });
   m.def("wait_for_event", [](py::handle event, double seconds) {
     qv::DaemonLoop loop;
     return qv::wait_for_event(event, seconds, loop);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/bridge_method.h"
+#include "common/daemon_exit.h"
 
 namespace qv {
 
@@ -22,15 +23,17 @@ pybind11::object thread_method(pybind11::cpp_function fn);
 
 // A C++ function as a method with a text signature. pybind11 treats a function
 // named "__init__" as a constructor of its own classes, so an initialiser
-// goes by "init" inside and is stored under "__init__" by the caller.
+// goes by "init" inside and is stored under "__init__" by the caller. Any
+// thread may call it, so it runs in a Python section (daemon_exit.h).
 template <typename Func, typename... Extra>
 pybind11::object make_method(const char* name, const char* params, Func&& f, const Extra&... extra) {
+  install_daemon_exit_handler();
   if (std::string_view(name) == "__init__") name = "init";
   auto* doc = new std::string(text_signature(name, params));  // pybind11 keeps the pointer
   pybind11::options options;
   options.disable_function_signatures();
-  return thread_method(pybind11::cpp_function(std::forward<Func>(f), pybind11::name(name),
-                                              doc->c_str(), extra...));
+  return thread_method(pybind11::cpp_function(std::forward<Func>(f), pybind11::name(name), doc->c_str(),
+                                              extra..., pybind11::call_guard<PythonSection>()));
 }
 
 // type(name, (threading.Thread,), namespace) with __module__ and __qualname__

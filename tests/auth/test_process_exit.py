@@ -27,3 +27,40 @@ time.sleep(float(sys.argv[1]))
 
 def test_exit_while_the_threads_run_is_clean():
     assert_exits_cleanly(SCRIPT, runs=16)
+
+
+# Pages start the sign-in on the web view's worker threads, through the
+# bridge and straight on the manager, while listeners run Python code of
+# their own; the process ends under them.
+PAGE_SIGN_IN_SCRIPT = r"""
+import json, sys, threading, time
+from local_server import QuietHandler, serve
+from service import api, auth
+
+class Backend(QuietHandler):
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path.endswith("/device/init"):
+            self.answer(200, b'{"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}')
+        else:
+            self.answer(200, b'{"status": "pending"}')
+
+server, base = serve(Backend)
+auth.AUTH_API_BASE = base + "/api/auth"
+manager = auth.AuthManager({}, lambda config: None)
+manager.add_listener(lambda event, payload: json.dumps([event, payload] * 20))
+bridge = api.Api(auth_mgr=manager)
+
+def page(start):
+    while True:
+        start()
+        bridge.get_login_flow()
+
+for start in (bridge.start_login, bridge.start_login, lambda: manager.start_device_flow("Desk", False)):
+    threading.Thread(target=page, args=(start,), daemon=True).start()
+time.sleep(float(sys.argv[1]))
+"""
+
+
+def test_exit_while_pages_start_the_sign_in_is_clean():
+    assert_exits_cleanly(PAGE_SIGN_IN_SCRIPT, runs=24)

@@ -240,3 +240,66 @@ def test_vectorcall_functions_bind_arguments_as_python_does():
             assert str(got.value) == str(e).replace(bind_two.__qualname__, "bind_two"), (args, kwargs)
         else:
             assert probe.bind_two(*args, **kwargs) == want
+
+
+def test_join_thread_ends_with_the_thread_or_the_time():
+    done = threading.Event()
+    short = threading.Thread(target=lambda: time.sleep(0.1), daemon=True)
+    short.start()
+    probe.join_thread(short, 60)  # the thread's end, not the time, ends it
+    assert not short.is_alive()
+    waiting = threading.Thread(target=done.wait, daemon=True)
+    waiting.start()
+    probe.join_thread(waiting, 0.3)  # several slices
+    assert waiting.is_alive()
+    done.set()
+    probe.join_thread(waiting, 60)
+    assert not waiting.is_alive()
+
+
+def exit_output(script):
+    """Runs `script` as a process that must end without an error; returns its
+    output lines."""
+    proc = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    assert proc.returncode == 0, proc.stderr.decode()
+    return proc.stdout.decode().splitlines()
+
+
+def test_exit_lets_a_section_under_way_end_and_parks_any_entered_after():
+    # One thread runs Python code in a (nested) section for a second; another
+    # enters sections one after another. The process exits after 0.1 s: the
+    # exit waits for the long section, and from then on the other thread
+    # enters none, so the count it keeps stands still in the long section's
+    # last 0.4 s.
+    lines = exit_output(
+        "import threading, time\n"
+        "import _qv_probe as p\n"
+        "entries = []\n"
+        "def enter_again_and_again():\n"
+        "    while True:\n"
+        "        p.in_section(lambda: entries.append(1))\n"
+        "def busy():\n"
+        "    start = time.monotonic()\n"
+        "    while time.monotonic() < start + 0.6:\n"
+        "        pass\n"
+        "    seen = len(entries)\n"
+        "    while time.monotonic() < start + 1.0:\n"
+        "        pass\n"
+        "    print('left', seen == len(entries), flush=True)\n"
+        "threading.Thread(target=lambda: p.in_section(lambda: p.in_section(busy)), daemon=True).start()\n"
+        "threading.Thread(target=enter_again_and_again, daemon=True).start()\n"
+        "time.sleep(0.1)\n")
+    assert lines == ["left True"]
+
+
+def test_the_thread_running_the_exit_still_runs_sections_after_it():
+    # An atexit handler that runs after the probe's stops a service from the
+    # exiting thread: its sections and GIL-free waits go on as usual there,
+    # while another thread sits in a section.
+    lines = exit_output(
+        "import atexit, threading\n"
+        "atexit.register(lambda: p.in_section(lambda: p.away_then_call(0.05, lambda: print('stopped', flush=True))))\n"
+        "import _qv_probe as p\n"
+        "threading.Thread(target=lambda: p.in_section(lambda: p.wait_for_event(threading.Event(), 86400)),\n"
+        "                 daemon=True).start()\n")
+    assert lines == ["stopped"]
