@@ -11,7 +11,7 @@
 #include "api/data_uri.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
-#include "common/direct_function.h"
+#include "common/fast_function.h"
 #include "common/guarded_step.h"
 #include "common/new_reference.h"
 #include "common/py_values.h"
@@ -118,40 +118,23 @@ py::object cached_uri(py::handle cache, py::handle id) {
   return qv::steal_or_throw(PyObject_GetItem(cache.ptr(), id.ptr()));
 }
 
-// text[first:end] of a plain ASCII str with the letters from `from` to
-// `from` + 25 shifted by `shift`: str.lower() or str.upper() of the slice,
-// without the interpreter's case tables.
-py::object ascii_case(const Py_UCS1* chars, Py_ssize_t first, Py_ssize_t end, Py_UCS1 from, int shift) {
-  py::object text = qv::steal_or_throw(PyUnicode_New(end - first, 127));
-  Py_UCS1* out = PyUnicode_1BYTE_DATA(text.ptr());
-  for (Py_ssize_t i = first; i < end; ++i) {
-    const Py_UCS1 c = chars[i];
-    *out++ = c >= from && c < from + 26 ? static_cast<Py_UCS1>(c + shift) : c;
-  }
-  return text;
-}
-
-// colors.upper(): a plain ASCII str is done here, anything else is asked.
+// colors.upper(): a plain ASCII str is done here, without the interpreter's
+// case tables; anything else is asked.
 py::object upper_case(py::handle text) {
   if (!PyUnicode_CheckExact(text.ptr()) || !PyUnicode_IS_ASCII(text.ptr())) return call_method(text, texts().upper);
-  return ascii_case(PyUnicode_1BYTE_DATA(text.ptr()), 0, PyUnicode_GET_LENGTH(text.ptr()), 'a', 'A' - 'a');
+  const Py_UCS1* chars = PyUnicode_1BYTE_DATA(text.ptr());
+  const Py_ssize_t size = PyUnicode_GET_LENGTH(text.ptr());
+  py::object upper = qv::steal_or_throw(PyUnicode_New(size, 127));
+  Py_UCS1* out = PyUnicode_1BYTE_DATA(upper.ptr());
+  for (Py_ssize_t i = 0; i < size; ++i) out[i] = chars[i] >= 'a' && chars[i] <= 'z' ? chars[i] - ('a' - 'A') : chars[i];
+  return upper;
 }
 
-// name.strip().lower(), the name index's key for a name. A plain ASCII str is
-// folded here, and one already trimmed and in lower case is its own key; any
-// other text is asked through its own methods.
+// name.strip().lower(), the name index's key for a name; a name that is not a
+// str is asked through its own methods.
 py::object index_key(py::handle name) {
-  PyObject* text = name.ptr();
-  if (!PyUnicode_CheckExact(text) || !PyUnicode_IS_ASCII(text))
-    return call_method(call_method(name, texts().strip), texts().lower);
-  const Py_UCS1* chars = PyUnicode_1BYTE_DATA(text);
-  Py_ssize_t first = 0, end = PyUnicode_GET_LENGTH(text);
-  while (first < end && Py_UNICODE_ISSPACE(chars[first])) ++first;
-  while (end > first && Py_UNICODE_ISSPACE(chars[end - 1])) --end;
-  bool has_upper = false;
-  for (Py_ssize_t i = first; i < end && !has_upper; ++i) has_upper = chars[i] >= 'A' && chars[i] <= 'Z';
-  if (!has_upper && first == 0 && end == PyUnicode_GET_LENGTH(text)) return py::reinterpret_borrow<py::object>(name);
-  return ascii_case(chars, first, end, 'A', 'a' - 'A');
+  if (!PyUnicode_CheckExact(name.ptr())) return call_method(call_method(name, texts().strip), texts().lower);
+  return qv::str_lower(qv::str_strip(name));
 }
 
 py::object resolve_card(py::handle cat_id) {
@@ -254,7 +237,7 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
 void add_card_functions(py::module_& m) {
   g_texts = new CardTexts();
   // Called once per card of every past draft shown: straight from the interpreter.
-  qv::add_direct_function<&resolve_card>(
+  qv::add_one_parameter_function<&resolve_card>(
       m, "_resolve_card", "cat_id",
       "The card view of a catalogue id (a whole number or digits): cat_id, name, cost, colors, is_land.");
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 namespace qv {
 
@@ -61,5 +62,40 @@ using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyOb
 
 // The function as the PyMethodDef of a METH_FASTCALL | METH_KEYWORDS function holds it.
 inline PyCFunction fast_function(FastFunction f) { return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)); }
+
+namespace fast_function_detail {
+
+template <pybind11::object (*Body)(pybind11::handle)>
+struct OneParameter {
+  static inline const char* name = nullptr;
+  static inline const char* parameter = nullptr;
+  static PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept {
+    return call_from_python([&] {
+      PyObject* argument;
+      bind_arguments(name, {parameter}, 1, args, nargsf, kwnames, &argument);
+      return Body(argument);
+    });
+  }
+};
+
+}  // namespace fast_function_detail
+
+// Adds `name(parameter)` to `module`: a fast function of one argument, given
+// by position or by name, that runs `Body` on it. `doc` follows the text
+// signature that inspect reads.
+template <pybind11::object (*Body)(pybind11::handle)>
+void add_one_parameter_function(pybind11::module_& module, const char* name, const char* parameter, const char* doc) {
+  using Function = fast_function_detail::OneParameter<Body>;
+  Function::name = name;
+  Function::parameter = parameter;
+  // The method table and its texts must live as long as the function.
+  auto* signature_doc = new std::string(std::string(name) + "(" + parameter + ")\n--\n\n" + doc);
+  auto* method = new PyMethodDef{name, fast_function(&Function::call), METH_FASTCALL | METH_KEYWORDS,
+                                 signature_doc->c_str()};
+  pybind11::object module_name = module.attr("__name__");
+  PyObject* function = PyCFunction_NewEx(method, nullptr, module_name.ptr());
+  if (!function) throw pybind11::error_already_set();
+  module.attr(name) = pybind11::reinterpret_steal<pybind11::object>(function);
+}
 
 }  // namespace qv

@@ -11,9 +11,8 @@
 #include "common/bridge_method.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
-#include "common/direct_function.h"
-#include "common/event_wait.h"
 #include "common/fast_function.h"
+#include "common/event_wait.h"
 #include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
@@ -44,7 +43,7 @@ py::list pairs(const std::vector<std::pair<py::object, py::object>>& items) {
   return out;
 }
 
-// int(value) for add_direct_function; the text "out of range" throws a plain
+// int(value) for add_one_parameter_function; the text "out of range" throws a plain
 // C++ exception instead, to show how one reaches Python.
 py::object direct_int(py::handle value) {
   if (PyUnicode_Check(value.ptr()) && qv::utf8(value) == "out of range") throw std::out_of_range("out of range");
@@ -195,7 +194,7 @@ PYBIND11_MODULE(_qv_probe, m) {
   });
   m.def("import_sibling", [](py::object module, const char* name) { return qv::import_sibling(module, name); });
   m.def("package_of", [](py::object module) { return qv::package_of(module); });
-  qv::add_direct_function<&direct_int>(m, "direct_int", "value", "int(value), called without pybind11's dispatch.");
+  qv::add_one_parameter_function<&direct_int>(m, "direct_int", "value", "int(value), called without pybind11's dispatch.");
 
   py::dict plain;
   plain["__init__"] = qv::make_method("__init__", "label", [](py::object self, py::object label) {
