@@ -11,10 +11,6 @@ long long next_retry_delay(long long current_s, long long ceiling_s) {
   return std::max(kFirstRetryDelayS, doubled);
 }
 
-long long retry_delay_after(bool sent, long long current_s, long long ceiling_s) {
-  return sent ? 0 : next_retry_delay(current_s, ceiling_s);
-}
-
 bool retry_pending(long long delay_s, double last_attempt_unix, double now_unix) {
   return delay_s > 0 && now_unix - last_attempt_unix < static_cast<double>(delay_s);
 }

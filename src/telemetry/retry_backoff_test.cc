@@ -32,22 +32,6 @@ TEST(NextRetryDelay, NeverGoesBelowSixtyAndNeverOverflows) {
   }
 }
 
-TEST(RetryDelayAfter, OneSuccessClearsTheBackOffAndAFailureLengthensIt) {
-  struct Case {
-    bool sent;
-    long long current, expected;
-  };
-  const Case cases[] = {
-      {true, 0, 0},      {true, 600, 0},  // a success clears any back-off
-      {false, 0, 60},    {false, 60, 120},
-      {false, 480, 600}, {false, 600, 600},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(retry_delay_after(c.sent, c.current, kMaxRetryDelayS), c.expected)
-        << (c.sent ? "sent" : "failed") << " with " << c.current << " in force";
-  }
-}
-
 TEST(RetryPending, WaitsOnlyWhileTheDelayRunsFromTheAttemptsStart) {
   struct Case {
     long long delay;
