@@ -6,8 +6,9 @@
 // their own. The collector's state is made of ordinary Python objects (a
 // deque, a threading.Lock, attributes), so the host, the bridge and the tests
 // see it as they would a Python class; this file moves events between them
-// and calls the core for the signature, the back-off, the crash report's cuts
-// and what the pending-events file must still hold.
+// and calls the core for the signature, the batch size, the back-off, the
+// crash report's cuts, the events document's form and what the pending-events
+// file must still hold.
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
@@ -34,7 +35,9 @@
 #include "common/time_text.h"
 #include "telemetry/collector_defaults.h"
 #include "telemetry/crash_report.h"
+#include "telemetry/event_document.h"
 #include "telemetry/event_id.h"
+#include "telemetry/flush_batch.h"
 #include "telemetry/pending_file.h"
 #include "telemetry/retry_backoff.h"
 #include "telemetry/signed_upload.h"
@@ -52,7 +55,7 @@ struct Keys {
   py::str event_id = qv::interned("event_id"), user_anon_id = qv::interned("user_anon_id"),
           type = qv::interned("type"), set = qv::interned("set"), timestamp = qv::interned("timestamp"),
           data = qv::interned("data"), error = qv::interned("error"), message = qv::interned("message"),
-          stack = qv::interned("stack"), version = qv::interned("version"), events = qv::interned("events"),
+          stack = qv::interned("stack"), version = qv::interned("version"), events = qv::interned(kEventsMember),
           opt_in = qv::interned("telemetry_opt_in");
 };
 
@@ -195,13 +198,18 @@ void start(py::object self) {
   throw py::error_already_set();
 }
 
+// json.dumps(`document`) with `separators`, characters outside ASCII escaped.
+py::object json_text(py::handle document, JsonSeparators separators) {
+  py::object dumps = py::module_::import("json").attr("dumps");
+  return dumps(document, py::arg("separators") = py::make_tuple(separators.item, separators.key));
+}
+
 // Reads nothing of the collector: crash-report threads call it beside the flush thread.
 void post_batch(py::object /*self*/, py::object batch) {
   qv::require_list(batch, "batch", "a list", qv::Subclasses::refused);
   py::dict document;
   document[keys().events] = batch;
-  py::object dumps = py::module_::import("json").attr("dumps");
-  py::object body = dumps(document, py::arg("separators") = py::make_tuple(",", ":"));  // compact, ASCII
+  py::object body = json_text(document, kUploadSeparators);
   qv::HttpRequest request =
       signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
                             static_cast<long long>(unix_now()), qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
@@ -249,13 +257,12 @@ py::object read_json_file(py::handle path) {
   return py::module_::import("json").attr("loads")(qv::to_text(bytes));
 }
 
-// Replaces the pending-events file at `path` with {"events": `events`} in
-// the spaced ASCII form of json.dumps. Raises the OSError of a failed write,
-// the file then being as it was.
+// Replaces the pending-events file at `path` with {"events": `events`}.
+// Raises the OSError of a failed write, the file then being as it was.
 void write_pending_file(py::handle path, py::handle events) {
   py::dict document;
   document[keys().events] = events;
-  std::string text = qv::utf8(py::module_::import("json").attr("dumps")(document));
+  std::string text = qv::utf8(json_text(document, kPendingFileSeparators));
   std::string file = path_bytes(path);
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
@@ -275,25 +282,40 @@ std::unordered_set<EventKey> waiting_events(py::handle self) {
   return {keys.begin(), keys.end()};
 }
 
+// Makes the pending-events file at `path` what `kind` says, a write putting
+// `written` in it, and records what it now holds; `_lock` held. Raises the
+// OSError of a failed write or removal, the file and `_on_disk` then being as
+// they were.
+void change_pending_file(py::handle self, py::handle path, PendingFileChange::Kind kind, py::list written) {
+  switch (kind) {
+    case PendingFileChange::Kind::keep:
+      return;
+    case PendingFileChange::Kind::remove: {
+      py::module_ os = py::module_::import("os");
+      if (qv::is_truthy(os.attr("path").attr("exists")(path))) os.attr("remove")(path);
+      written = py::list();
+      break;
+    }
+    case PendingFileChange::Kind::rewrite:
+    case PendingFileChange::Kind::replace:
+      write_pending_file(path, written);
+      break;
+  }
+  self.attr("_on_disk") = written;
+}
+
 // Shrinks the pending-events file at `path` to the events of it still in
-// memory, or removes it when none is; `_lock` held. Raises the OSError of a
-// failed write or removal, the file and `_on_disk` then being as they were.
+// memory, or removes it when none is; `_lock` held. Raises as
+// change_pending_file.
 void settle_pending_file(py::handle self, py::handle path) {
   py::list on_disk = self.attr("_on_disk");
   if (on_disk.empty()) return;
   std::vector<EventKey> disk_keys;
   add_keys(on_disk, disk_keys);
   PendingFileChange change = pending_file_change(disk_keys, waiting_events(self));
-  if (change.kind == PendingFileChange::Kind::keep) return;
   py::list kept;
-  if (change.kind == PendingFileChange::Kind::rewrite) {
-    for (size_t position : change.kept) kept.append(on_disk[position]);
-    write_pending_file(path, kept);
-  } else {
-    py::module_ os = py::module_::import("os");
-    if (qv::is_truthy(os.attr("path").attr("exists")(path))) os.attr("remove")(path);
-  }
-  self.attr("_on_disk") = kept;
+  for (size_t position : change.kept) kept.append(on_disk[position]);
+  change_pending_file(self, path, change.kind, kept);
 }
 
 void print_persist_failure(const py::error_already_set& e) {
@@ -308,7 +330,7 @@ py::list take_batch(py::handle self) {
   qv::HeldLock lock = collector_lock(self);
   py::object buffer = self.attr("_buffer");
   py::object take = buffer.attr("popleft");
-  while (static_cast<long long>(py::len(batch)) < batch_size && py::len(buffer) > 0) batch.append(take());
+  for (size_t count = batch_take_count(py::len(buffer), batch_size); count > 0; --count) batch.append(take());
   if (py::len(batch) > 0) self.attr("_in_flight").attr("append")(batch);
   return batch;
 }
@@ -367,6 +389,7 @@ void flush_once(py::object self) {
   }
   settle_batch(self, batch, sent);
   long long current = qv::py_int_value(self.attr("_retry_delay"));
+  // The ceiling is read only when a failure needs it.
   self.attr("_retry_delay") = sent ? 0 : next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
 }
 
@@ -460,7 +483,7 @@ void load_pending(py::object self) {
       // process that dies before then loses none of them.
       self.attr("_on_disk") = events;
     }
-    if (events.empty()) os.attr("remove")(path);
+    if (pending_file_at_restore(events.size()).kind == PendingFileChange::Kind::remove) os.attr("remove")(path);
     qv::print_line("[telemetry] restored " + std::to_string(events.size()) + " pending events");
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
@@ -477,13 +500,9 @@ void save_pending(py::object self) {
     py::list events;
     for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) events.attr("extend")(batch);
     events.attr("extend")(self.attr("_buffer"));
-    if (events.empty()) {
-      // Nothing waits: a file of ours would only bring sent events back.
-      settle_pending_file(self, path);
-      return;
-    }
-    write_pending_file(path, events);
-    self.attr("_on_disk") = events;
+    PendingFileChange::Kind kind = pending_file_at_shutdown(py::len(self.attr("_on_disk")), events.size()).kind;
+    change_pending_file(self, path, kind, events);
+    if (kind != PendingFileChange::Kind::replace) return;
     // The path as Python prints it, whatever characters its name holds.
     py::str line("[telemetry] persisted " + std::to_string(events.size()) + " pending events to ");
     qv::print_line(line + py::str(path));

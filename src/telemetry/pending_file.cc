@@ -16,4 +16,13 @@ PendingFileChange pending_file_change(std::span<const EventKey> on_disk,
   return change;
 }
 
+PendingFileChange pending_file_at_restore(std::size_t restored) {
+  return {restored == 0 ? PendingFileChange::Kind::remove : PendingFileChange::Kind::keep, {}};
+}
+
+PendingFileChange pending_file_at_shutdown(std::size_t on_disk, std::size_t waiting) {
+  if (waiting > 0) return {PendingFileChange::Kind::replace, {}};
+  return {on_disk > 0 ? PendingFileChange::Kind::remove : PendingFileChange::Kind::keep, {}};
+}
+
 }  // namespace qv::telemetry

@@ -40,5 +40,37 @@ TEST(PendingFileChange, KeepsWhatStillWaitsInFileOrderAndGoesWhenNothingDoes) {
   }
 }
 
+TEST(PendingFileChange, ARestoredFileStaysUnlessItHeldNothing) {
+  struct Case {
+    std::size_t restored;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {0, Kind::remove},   // {"events": []}, no "events" or null: nothing to keep it for
+      {1, Kind::keep},     // kept until its events are sent
+      {1200, Kind::keep},  // also when the buffer's cap drops some of them at once
+  };
+  for (const Case& c : cases) EXPECT_EQ(pending_file_at_restore(c.restored).kind, c.kind) << c.restored;
+}
+
+TEST(PendingFileChange, AShutdownWritesWhatWaitsAndRemovesAFileOfOursWhenNothingDoes) {
+  struct Case {
+    std::size_t on_disk, waiting;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {0, 0, Kind::keep},     // nothing buffered and no file of ours: no file is written
+      {3, 0, Kind::remove},   // its events went out since it was restored
+      {0, 5, Kind::replace},  // first shutdown with events left
+      {3, 5, Kind::replace},  // a restored file gets the newer events too
+      {3, 2, Kind::replace},  // or loses the ones that were sent
+  };
+  for (const Case& c : cases) {
+    PendingFileChange change = pending_file_at_shutdown(c.on_disk, c.waiting);
+    EXPECT_EQ(change.kind, c.kind) << c.on_disk << " on disk, " << c.waiting << " waiting";
+    EXPECT_TRUE(change.kept.empty()) << c.on_disk << " on disk, " << c.waiting << " waiting";
+  }
+}
+
 }  // namespace
 }  // namespace qv::telemetry
