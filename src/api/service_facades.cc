@@ -12,6 +12,8 @@
 #include "api/bridge.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/sign_in_flow_state.h"
 
 namespace py = pybind11;
 
@@ -27,7 +29,10 @@ py::dict answer(std::initializer_list<std::pair<const char*, py::object>> items)
 }
 
 py::dict signed_out() { return answer({{"signed_in", py::bool_(false)}}); }
-py::dict idle_flow() { return answer({{"state", py::str("idle")}}); }
+// A sign-in flow's state as the sign-in manager names it.
+py::str flow_state(qv::SignInFlowState state) { return qv::to_text(qv::flow_state_name(state)); }
+
+py::dict idle_flow() { return answer({{"state", flow_state(qv::SignInFlowState::kIdle)}}); }
 
 // Most collaborators count as missing when false in a truth test; the Twitch
 // link object only when it is None.
@@ -100,7 +105,9 @@ py::object device_name() {
 
 py::object start_login(py::object self) {
   py::object auth_mgr = self.attr("_auth_mgr");
-  if (!qv::is_truthy(auth_mgr)) return answer({{"state", py::str("error")}, {"error", py::str("auth disabled")}});
+  if (!qv::is_truthy(auth_mgr)) {
+    return answer({{"state", flow_state(qv::SignInFlowState::kError)}, {"error", py::str("auth disabled")}});
+  }
   py::dict keywords;
   keywords["device_name"] = device_name();
   keywords["open_browser"] = true;

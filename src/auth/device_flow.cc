@@ -16,11 +16,6 @@ double whole_seconds_left(double deadline, double now) {
   return left > 0 ? left : 0;  // also maps NaN to 0
 }
 
-std::optional<double> status_poll_interval(double asked) {
-  if (!std::isfinite(asked) || !(asked >= 1)) return std::nullopt;
-  return std::trunc(asked);
-}
-
 std::string_view browser_refusal(std::string_view address) {
   constexpr std::string_view kScheme = "https://";
   bool https = address.size() > kScheme.size();

@@ -1,11 +1,9 @@
 // The device-code sign-in as the desktop companion follows it: the
-// backend's defaults, how the status answers end a flow, how the poll interval
-// and the time left are read, and which verification addresses may be handed
-// to the browser. Pure: no Python; the binding reads the answers' values and
+// backend's defaults, how the status answers end a flow, how the time left is
+// read, and which verification addresses may be handed to the browser. Pure: no Python; the binding reads the answers' values and
 // asks here what they mean.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace qv::auth {
@@ -26,11 +24,6 @@ FlowAnswer read_flow_answer(std::string_view status);
 // Whole seconds from `now` to `deadline`, truncated toward zero, and never
 // below 0 (a deadline already passed, or equal to now, gives 0).
 double whole_seconds_left(double deadline, double now);
-
-// The poll interval a status answer asks for, truncated to whole seconds:
-// only a finite number of at least 1 counts; anything else (below 1, NaN,
-// infinite) returns nullopt and the interval stays as it was.
-std::optional<double> status_poll_interval(double asked);
 
 // Whether `address` may be opened in the user's browser: an https address
 // ("https://", any case) naming a host, with no whitespace or control

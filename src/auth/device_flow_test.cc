@@ -36,18 +36,6 @@ TEST(WholeSecondsLeft, TruncatesTowardZeroAndNeverGoesBelowZero) {
   }
 }
 
-TEST(StatusPollInterval, OnlyFiniteNumbersOfAtLeastOneCount) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    double asked;
-    std::optional<double> want;
-  } cases[] = {
-      {10, 10.0}, {1, 1.0}, {2.9, 2.0}, {1.0001, 1.0}, {0.5, std::nullopt}, {0, std::nullopt},
-      {-3, std::nullopt}, {inf, std::nullopt}, {std::nan(""), std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(status_poll_interval(c.asked), c.want) << c.asked;
-}
-
 TEST(BrowserRefusal, OnlyHttpsAddressesWithAHostAreOpened) {
   const struct {
     std::string address;

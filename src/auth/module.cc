@@ -4,6 +4,9 @@
 // the cached profile); its threads are daemon threading.Threads running the
 // loops below. The lock is never held across a request, the browser, a join,
 // a wait or a listener call; waits are Event waits with the GIL released.
+// What each event does to a flow, the poll interval and the account refresh's
+// outcomes are decided in the core (flow_transitions.h, poll_interval.h,
+// account_refresh.h); this file keeps the fields and does the Python work.
 //
 // Each started device flow has a number (`_flow_generation`), raised under
 // the lock whenever a flow starts, is replaced, is cancelled or is ended by a
@@ -13,11 +16,15 @@
 #include <pybind11/pybind11.h>
 
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "auth/account_refresh.h"
 #include "auth/device_flow.h"
+#include "auth/flow_transitions.h"
+#include "auth/poll_interval.h"
 #include "common/argument_types.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
@@ -98,6 +105,40 @@ struct FlowTicket {
 };
 
 bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generation(self) == ticket.generation; }
+
+// ---------------------------------------------------------------- flow state
+
+py::str state_text(FlowState state) { return qv::to_text(qv::flow_state_name(state)); }
+
+// The state `_flow_state` names; nullopt for a text no state has (or no text).
+std::optional<FlowState> flow_state(py::handle self) {
+  py::object name = self.attr("_flow_state");
+  if (!PyUnicode_Check(name.ptr())) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(name.ptr(), &size);
+  if (!data) {
+    PyErr_Clear();  // lone surrogates name no state
+    return std::nullopt;
+  }
+  return qv::flow_state_named({data, static_cast<size_t>(size)});
+}
+
+// Applies what `event` does to the flow's fields; `detail` is the failure's
+// text for the events whose error carries one. Lock held.
+void apply_flow_event(py::handle self, FlowEvent event, py::handle detail = py::handle()) {
+  FlowChange change = flow_change(flow_state(self), event);
+  if (change.state) self.attr("_flow_state") = state_text(*change.state);
+  if (change.clears_codes) {
+    self.attr("_flow_user_code") = "";
+    self.attr("_flow_device_code") = "";
+    self.attr("_flow_verification_uri") = "";
+  }
+  if (change.clears_deadline) self.attr("_flow_deadline") = 0.0;
+  if (change.error) {
+    py::str error = qv::to_text(*change.error);
+    self.attr("_flow_error") = change.error_adds_detail ? py::object(error + detail) : py::object(error);
+  }
+}
 
 // ---------------------------------------------------------------- status views
 
@@ -254,12 +295,7 @@ bool store_sign_in(py::object self, py::object token, py::object email, const Fl
   config["auth_validated_at"] = stamp;
   self.attr("save_config")(config);
   self.attr("_profile") = profile(email, stamp, false);
-  if (ticket) {
-    self.attr("_flow_state") = "approved";
-    self.attr("_flow_user_code") = "";
-    self.attr("_flow_device_code") = "";
-    self.attr("_flow_verification_uri") = "";
-  }
+  if (ticket) apply_flow_event(self, FlowEvent::kApproved);
   return true;
 }
 
@@ -269,28 +305,34 @@ bool token_unchanged(py::handle self, py::handle sent) {
   return qv::get_or_none(self.attr("config"), "auth_token").equal(sent);
 }
 
+// Whether `change` still goes ahead: for one that rests on the token its
+// request sent, only while the stored token is still that one. Lock held.
+bool goes_ahead(py::handle self, AccountChange change, py::handle sent_token) {
+  return !needs_the_sent_token(change) || token_unchanged(self, sent_token);
+}
+
 // Signs out: stops a flow under way, removes the sign-in from the settings,
-// saves, forgets the profile and tells the listeners. With `sent_token`, only
-// while the stored token is still that one; otherwise nothing changes and the
-// current status is returned.
-py::object sign_out(py::object self, py::handle sent_token) {
+// saves, forgets the profile and tells the listeners. A sign-out for a
+// rejected token (`sent_token`) that no longer goes ahead changes nothing and
+// returns the current status.
+py::object sign_out(py::object self, AccountChange cause, py::handle sent_token = py::handle()) {
   bool still_signed_in = true;
   {
     qv::HeldLock hold(lock_of(self));
-    still_signed_in = !sent_token || token_unchanged(self, sent_token);
+    still_signed_in = goes_ahead(self, cause, sent_token);
     if (still_signed_in) next_flow_generation(self);
   }
   if (!still_signed_in) return self.attr("signed_in_status")();
   self.attr("_stop_flow_thread")();
   {
     qv::HeldLock hold(lock_of(self));
-    still_signed_in = !sent_token || token_unchanged(self, sent_token);
+    still_signed_in = goes_ahead(self, cause, sent_token);
     if (still_signed_in) {
       py::object config = self.attr("config");
       for (const char* key : {"auth_token", "auth_email", "auth_validated_at"}) config.attr("pop")(key, py::none());
       self.attr("save_config")(config);
       self.attr("_profile") = py::none();
-      self.attr("_flow_state") = "idle";
+      apply_flow_event(self, FlowEvent::kSignedOut);
       next_flow_generation(self);
     }
   }
@@ -301,27 +343,34 @@ py::object sign_out(py::object self, py::handle sent_token) {
   return ok;
 }
 
-py::object logout(py::object self) { return sign_out(self, py::handle()); }
+py::object logout(py::object self) { return sign_out(self, AccountChange::kUserSignOut); }
 
 py::object refresh_me(py::object self) {
   py::object token = get_or_empty(self.attr("config"), "auth_token");
   if (!truthy(token)) return signed_out();
   py::object answer;
+  RefreshOutcome outcome = RefreshOutcome::kFailed;
   try {
     answer = self.attr("_http_get")("/me", token);
+    outcome = PyDict_Check(answer.ptr()) ? RefreshOutcome::kProfile : RefreshOutcome::kNoProfile;
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
-    if (qv::is_http_error(e, 401)) return sign_out(self, token);
-    return self.attr("signed_in_status")();
+    if (qv::is_http_error(e, kTokenRejectedStatus)) outcome = RefreshOutcome::kTokenRejected;
   }
-  // An answer that is not an object (the JSON null) is a failed request too.
-  if (!PyDict_Check(answer.ptr())) return self.attr("signed_in_status")();
+  switch (refresh_step(outcome)) {
+    case RefreshStep::kSignOut:
+      return sign_out(self, AccountChange::kRejectedTokenSignOut, token);
+    case RefreshStep::kKeepCached:
+      return self.attr("signed_in_status")();
+    case RefreshStep::kApply:
+      break;
+  }
   py::str stamp = time_text_now();
   py::object email = get_or_empty(answer, "email");
   bool applied = false;
   {
     qv::HeldLock hold(lock_of(self));
-    applied = token_unchanged(self, token);  // a sign-out or a new sign-in came first otherwise
+    applied = goes_ahead(self, AccountChange::kRefreshedProfile, token);
     if (applied) {
       self.attr("_profile") = profile(email, stamp, false);
       py::object config = self.attr("config");
@@ -348,14 +397,13 @@ void stop_flow_thread(py::object self) {
   self.attr("_flow_thread") = py::none();
 }
 
-// Sets a final state when the flow is still the poller's own, then tells the
+// Applies `event` when the flow is still the poller's own, then tells the
 // listeners. Returns nothing; the poller ends after it either way.
-void end_flow(py::object self, const FlowTicket& ticket, const char* state, py::object error = py::object()) {
+void end_flow(py::object self, const FlowTicket& ticket, FlowEvent event, py::handle detail = py::handle()) {
   {
     qv::HeldLock hold(lock_of(self));
     if (!is_current(self, ticket)) return;
-    self.attr("_flow_state") = state;
-    if (error) self.attr("_flow_error") = error;
+    apply_flow_event(self, event, detail);
   }
   emit_flow_update(self);
 }
@@ -394,14 +442,10 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       code = self.attr("_flow_device_code");
       interval = self.attr("_flow_interval");
     }
-    if (!truthy(code) || now_s() > qv::py_float_value(deadline)) {
-      {
-        qv::HeldLock hold(lock_of(self));
-        if (!is_current(self, ticket)) return;
-        if (py::str("pending").equal(self.attr("_flow_state"))) self.attr("_flow_state") = "expired";
-      }
-      emit_flow_update(self);
-      return;
+    bool has_code = truthy(code);
+    double deadline_s = has_code ? qv::py_float_value(deadline) : 0.0;  // not read for a flow without a code
+    if (flow_lapsed(has_code, deadline_s, now_s())) {
+      return end_flow(self, ticket, FlowEvent::kLapsed);  // tells the listeners whether the state changed or not
     }
     double wait_s = qv::py_float_value(interval);
     py::dict body;
@@ -421,16 +465,16 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
         py::object token = get_or_empty(answer, "token");
         py::object email = get_or_empty(answer, "email");
         if (email.is_none()) email = py::str("");
-        if (!truthy(token)) return end_flow(self, ticket, "error", py::str("server returned no token"));
+        if (!truthy(token)) return end_flow(self, ticket, FlowEvent::kApprovedWithoutToken);
         if (!store_sign_in(self, token, email, &ticket)) return;
         emit_flow_update(self);
         self.attr("_emit")("auth-changed", self.attr("signed_in_status")());
         return;
       }
       case FlowAnswer::kDenied:
-        return end_flow(self, ticket, "denied");
+        return end_flow(self, ticket, FlowEvent::kDenied);
       case FlowAnswer::kExpired:
-        return end_flow(self, ticket, "expired");
+        return end_flow(self, ticket, FlowEvent::kExpiredAnswer);
       case FlowAnswer::kPending:
         break;
     }
@@ -453,7 +497,7 @@ void run_flow(py::object self, const FlowTicket& ticket) {
     poll_flow(self, ticket, loop);
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
-    end_flow(self, ticket, "error", error_text(e));
+    end_flow(self, ticket, FlowEvent::kPollerFailed, error_text(e));
   }
 }
 
@@ -510,6 +554,18 @@ py::int_ whole_seconds(py::object value, const char* default_name) {
   return qv::py_int(truthy(value) ? value : g_attrs.get(default_name));
 }
 
+// The interval an init answer sets, from its whole seconds. An integer past
+// long long is kept as given: far above the floor, or raised to it.
+py::int_ init_interval(py::int_ asked) {
+  int overflow = 0;
+  long long seconds = PyLong_AsLongLongAndOverflow(asked.ptr(), &overflow);
+  if (seconds == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow > 0) return asked;
+  if (overflow < 0) seconds = LLONG_MIN;
+  long long interval = init_poll_interval(seconds);
+  return interval == seconds ? asked : py::int_(interval);
+}
+
 py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
   require_text(device_name, "device_name");
   {
@@ -526,11 +582,10 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
   } catch (py::error_already_set& e) {
     if (!is_exception(e)) throw;
-    py::str error = py::str("network: ") + error_text(e);
+    py::str failure = error_text(e);
     {
       qv::HeldLock hold(lock_of(self));
-      self.attr("_flow_state") = "error";
-      self.attr("_flow_error") = error;
+      apply_flow_event(self, FlowEvent::kInitFailed, failure);
     }
     emit_flow_update(self);
     return self.attr("device_flow_status")();
@@ -542,8 +597,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   std::optional<py::object> interval, deadline;
   std::exception_ptr unreadable;
   try {
-    py::int_ asked = whole_seconds(qv::get_or_none(answer, "interval"), "DEFAULT_POLL_INTERVAL_S");
-    interval = asked < py::int_(1) ? py::int_(1) : asked;
+    interval = init_interval(whole_seconds(qv::get_or_none(answer, "interval"), "DEFAULT_POLL_INTERVAL_S"));
     deadline = py::float_(now_s()) + whole_seconds(qv::get_or_none(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
   } catch (py::error_already_set&) {
     unreadable = std::current_exception();
@@ -557,8 +611,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     if (interval) self.attr("_flow_interval") = *interval;
     if (!unreadable) {
       self.attr("_flow_deadline") = *deadline;
-      self.attr("_flow_state") = "pending";
-      self.attr("_flow_error") = "";
+      apply_flow_event(self, FlowEvent::kInitAnswered);
       generation = next_flow_generation(self);
     }
   }
@@ -572,7 +625,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     // than staying pending with no one behind it.
     if (!is_exception(e)) throw;
     self.attr("_flow_thread") = py::none();
-    end_flow(self, FlowTicket{py::none(), generation}, "error", error_text(e));
+    end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, error_text(e));
     return self.attr("device_flow_status")();
   }
   emit_flow_update(self);
@@ -598,12 +651,7 @@ py::object cancel_device_flow(py::object self) {
   self.attr("_stop_flow_thread")();
   {
     qv::HeldLock hold(lock_of(self));
-    self.attr("_flow_state") = "idle";
-    self.attr("_flow_user_code") = "";
-    self.attr("_flow_verification_uri") = "";
-    self.attr("_flow_device_code") = "";
-    self.attr("_flow_deadline") = 0.0;
-    self.attr("_flow_error") = "";
+    apply_flow_event(self, FlowEvent::kCancelled);
     next_flow_generation(self);
   }
   emit_flow_update(self);
@@ -655,7 +703,7 @@ void init_manager(py::object self, py::object config, py::object save_config_fn)
   self.attr("_flow_deadline") = 0.0;
   self.attr("_flow_thread") = py::none();
   self.attr("_flow_stop") = threading.attr("Event")();
-  self.attr("_flow_state") = "idle";
+  self.attr("_flow_state") = state_text(FlowState::kIdle);
   self.attr("_flow_error") = "";
   self.attr("_listeners") = py::list();
   py::object stored = py::none();
