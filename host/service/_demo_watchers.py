@@ -152,7 +152,37 @@ def simulate(host, seconds):
     for step in steps:
         time.sleep(pause)
         step()
+        # The next write waits for the watchers to read this one, so the events
+        # reach the registry in the client's order however busy the machine is.
+        _wait_until_read(host)
     time.sleep(0.4)  # a last poll of both watchers
+
+
+def _wait_until_read(host, limit=30.0):
+    """Until both watchers have read every log to its end (or `limit` seconds)."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline and not _all_read(host):
+        time.sleep(0.02)
+
+
+def _all_read(host):
+    def size(path):
+        try:
+            return os.path.getsize(path)
+        except OSError:
+            return 0
+
+    if getattr(host.text_watcher, "_offset", 0) < size(paths.text_log_path()):
+        return False
+    directory = paths.game_log_dir()
+    names = os.listdir(directory) if os.path.isdir(directory) else []
+    tails = dict(host.match_watcher.tails)
+    for name in names:
+        path = os.path.join(directory, name)
+        tail = tails.get(path)
+        if tail is None or getattr(tail, "_offset", 0) < size(path):
+            return False
+    return True
 
 
 def _summary(event):
