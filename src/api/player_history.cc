@@ -27,14 +27,6 @@ namespace {
 
 constexpr const char* kHistoryPath = "/api/player-history/";
 
-// The UTF-8 of a text, a lone surrogate kept as its own three bytes, so that
-// every character of the name still becomes exactly one character of the key.
-std::string utf8_keeping_surrogates(py::handle text) {
-  py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
-  if (!bytes) throw py::error_already_set();
-  return std::string(py::bytes(bytes));
-}
-
 py::dict unavailable(const char* reason) {
   py::dict result;
   result["available"] = false;
@@ -127,7 +119,8 @@ py::str player_history_key(py::handle name) {
   py::object text = qv::is_truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::str("");
   if (!PyUnicode_Check(text.ptr()))
     throw py::type_error(std::string("an opponent name must be text, not ") + Py_TYPE(text.ptr())->tp_name);
-  return py::str(opponent_key(utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
+  // Lone surrogates keep bytes of their own: each still becomes one "_".
+  return py::str(opponent_key(qv::utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
 }
 
 py::object newest_history_entry(py::handle entries) {

@@ -24,6 +24,12 @@ std::optional<std::string_view> ascii_view(py::handle value) {
   return std::string_view(static_cast<const char*>(PyUnicode_DATA(o)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(o)));
 }
 
+std::string utf8_keeping_surrogates(py::handle text) {
+  if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected str");
+  py::bytes bytes = steal_or_throw<py::bytes>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+  return std::string(bytes);
+}
+
 std::string text_of(py::handle value) {
   if (auto ascii = ascii_view(value)) return std::string(*ascii);
   if (PyUnicode_Check(value.ptr())) return utf8(value);
