@@ -4,10 +4,12 @@
 // the calls into the store and the history module are guarded.
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <optional>
 
 #include "api/bridge.h"
 #include "api/draft_token.h"
+#include "api/pick_place.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
 #include "common/python_text.h"
@@ -19,16 +21,13 @@ namespace qv::api {
 
 namespace {
 
-// Cards in a pack while a draft's own snapshots do not tell.
-constexpr Py_ssize_t kDefaultPackSize = 14;
-
 constexpr const char* kDraftHeader[] = {"draft_token", "draft_set", "started_at", "updated_at", "status"};
 
 bool equals(py::handle a, py::handle b) { return qv::py_compare(a, b, Py_EQ); }
 
-// The size of every pack of a draft: the number of cards seen at the first
-// snapshot of a first pick that holds any.
-Py_ssize_t pack_size(const py::list& snapshots) {
+// The number of cards seen at the first snapshot of a first pick that holds
+// any, or 0 when none does.
+std::size_t first_pick_cards_seen(const py::list& snapshots) {
   py::int_ first_pick(1);
   for (py::handle snapshot : snapshots) {
     if (!equals(qv::get_or_none(snapshot, "pick_num"), first_pick)) continue;
@@ -36,9 +35,9 @@ Py_ssize_t pack_size(const py::list& snapshots) {
     if (!qv::is_truthy(seen)) continue;
     Py_ssize_t count = PyObject_Size(seen.ptr());
     if (count < 0) throw py::error_already_set();
-    if (count > 0) return count;
+    if (count > 0) return static_cast<std::size_t>(count);
   }
-  return kDefaultPackSize;
+  return 0;
 }
 
 py::dict enrich_draft_payload(py::object payload) {
@@ -47,14 +46,14 @@ py::dict enrich_draft_payload(py::object payload) {
   py::dict by_pick;  // (pack_num, pick_num) as stored -> the last snapshot of that pick
   for (py::handle snapshot : snapshots)
     by_pick[py::make_tuple(qv::get_or_none(snapshot, "pack_num"), qv::get_or_none(snapshot, "pick_num"))] = snapshot;
-  Py_ssize_t size = pack_size(snapshots);
+  std::size_t size = pack_size(first_pick_cards_seen(snapshots));
 
   py::object resolve_card = module_attr("_resolve_card");
   py::list rows;
-  Py_ssize_t position = 0;
+  std::size_t position = 0;
   for (py::handle picked : picks) {
-    py::int_ pack_num(position / size + 1), pick_num(position % size + 1);
-    ++position;
+    PickPlace place = place_of_pick(position++, size);
+    py::int_ pack_num(place.pack_num), pick_num(place.pick_num);
     py::dict row;
     row["pack_num"] = pack_num;
     row["pick_num"] = pick_num;

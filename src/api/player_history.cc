@@ -1,8 +1,8 @@
 // The opponent's player history for the dashboard: answered from the
 // bridge's cache while fresh, else asked of the backend with the user's
-// sign-in token. Whatever the request yields is cached (an hour for a known
-// player, five minutes for no record or a failure), and the archetype of the
-// player's newest event is handed to the match so later advice can use it.
+// sign-in token. Whatever the request yields is cached for the times of
+// history_cache.h, and the archetype of the player's newest event is handed
+// to the match so later advice can use it.
 #include "api/player_history.h"
 
 #include <pybind11/pybind11.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/bridge.h"
+#include "api/history_cache.h"
 #include "api/opponent_key.h"
 #include "common/backend_address.h"
 #include "common/dict_access.h"
@@ -26,14 +27,6 @@ namespace qv::api {
 namespace {
 
 constexpr const char* kHistoryPath = "/api/player-history/";
-
-// The UTF-8 of a text, a lone surrogate kept as its own three bytes, so that
-// every character of the name still becomes exactly one character of the key.
-std::string utf8_keeping_surrogates(py::handle text) {
-  py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
-  if (!bytes) throw py::error_already_set();
-  return std::string(py::bytes(bytes));
-}
 
 py::dict unavailable(const char* reason) {
   py::dict result;
@@ -127,7 +120,8 @@ py::str player_history_key(py::handle name) {
   py::object text = qv::is_truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::str("");
   if (!PyUnicode_Check(text.ptr()))
     throw py::type_error(std::string("an opponent name must be text, not ") + Py_TYPE(text.ptr())->tp_name);
-  return py::str(opponent_key(utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
+  // Lone surrogates keep bytes of their own: each still becomes one "_".
+  return py::str(opponent_key(qv::utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
 }
 
 py::object newest_history_entry(py::handle entries) {
@@ -144,9 +138,9 @@ py::object newest_history_entry(py::handle entries) {
 }
 
 void add_player_history_methods(py::dict& ns) {
-  ns["_PLAYER_HISTORY_TTL_HIT_S"] = 3600;
-  ns["_PLAYER_HISTORY_TTL_MISS_S"] = 300;
-  ns["_PLAYER_HISTORY_NAME_RE"] = py::module_::import("re").attr("compile")(R"(^[a-z0-9_\-]{1,64}$)");
+  ns["_PLAYER_HISTORY_TTL_HIT_S"] = kHistoryFoundTtlS;
+  ns["_PLAYER_HISTORY_TTL_MISS_S"] = kHistoryMissTtlS;
+  ns["_PLAYER_HISTORY_NAME_RE"] = py::module_::import("re").attr("compile")(history_key_pattern());
   add_method(ns, "get_player_history", "opponent_name", &get_player_history, py::arg("opponent_name"));
 }
 

@@ -14,6 +14,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sign_in_flow_state.h"
+#include "tallyhall/overview_fields.h"
 
 namespace py = pybind11;
 
@@ -138,16 +139,21 @@ py::object reset_tallyhall(py::object self) {
   return self.attr("get_tallyhall")();
 }
 
-// The overview of an empty record: the store's own keys in the store's order.
+// The overview of an empty record, in the shape the record store gives its own.
 py::dict empty_overview(py::object window) {
-  py::dict streak = answer({{"kind", py::str("")}, {"count", py::int_(0)}});
-  return answer({{"window", window}, {"total_games", py::int_(0)}, {"window_games", py::int_(0)},
-                 {"window_wins", py::int_(0)}, {"window_losses", py::int_(0)}, {"game_win_rate", py::none()},
-                 {"match_wins", py::int_(0)}, {"match_losses", py::int_(0)}, {"match_win_rate", py::none()},
-                 {"month_games", py::int_(0)}, {"month_wins", py::int_(0)}, {"month_losses", py::int_(0)},
-                 {"month_win_rate", py::none()}, {"current_streak", streak}, {"daily_series", py::list()},
-                 {"top_decks", py::list()}, {"most_faced_opp", py::none()}, {"best_matchup", py::none()},
-                 {"worst_matchup", py::none()}, {"recent_matches", py::list()}});
+  py::dict overview;
+  for (const tallyhall::OverviewField& field : tallyhall::kOverviewFields) {
+    switch (field.empty) {
+      case tallyhall::EmptyValue::window: overview[field.key] = window; break;
+      case tallyhall::EmptyValue::zero: overview[field.key] = py::int_(0); break;
+      case tallyhall::EmptyValue::none: overview[field.key] = py::none(); break;
+      case tallyhall::EmptyValue::no_streak:
+        overview[field.key] = answer({{"kind", py::str("")}, {"count", py::int_(0)}});
+        break;
+      case tallyhall::EmptyValue::no_rows: overview[field.key] = py::list(); break;
+    }
+  }
+  return overview;
 }
 
 // The default of the keyword `window`: a None that a caller passes goes on to

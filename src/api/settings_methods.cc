@@ -3,7 +3,9 @@
 // acceptance of the terms of use, and show the product's name and logos.
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
+#include "common/web_address.h"
 
 namespace py = pybind11;
 
@@ -37,6 +41,11 @@ constexpr AnchorSwitch kAnchorSwitches[] = {
     {"show_in_background", "set_show_in_background"},
     {"hide_sidebar_in_draft", "set_hide_sidebar_in_draft"},
 };
+
+// A page's links may be plain http as well as https.
+constexpr qv::WebSchemes kLinkSchemes = qv::WebSchemes::http_or_https;
+
+std::string repr_of(py::handle value) { return py::str(py::repr(value)); }
 
 py::object settings_of(py::handle self) {
   py::object cfg = self.attr("_cfg");
@@ -184,15 +193,19 @@ py::dict app_info(py::object) {
   return info;
 }
 
-// Only web addresses go to the browser: a page must not be able to make the
-// system open local files or programs.
+// Only web addresses that name a host go to the browser (web_address.h): a
+// page must not be able to make the system open local files or programs.
 void open_url(py::object, py::object url) {
   if (!qv::is_truthy(url)) return;
   qv::run_guarded("[api] open_url failed: ", [&] {
     if (!PyUnicode_Check(url.ptr())) throw py::type_error("the address is not text");
-    py::object scheme = py::module_::import("urllib.parse").attr("urlsplit")(url).attr("scheme").attr("lower")();
-    if (!scheme.equal(py::str("http")) && !scheme.equal(py::str("https")))
-      throw py::value_error("only http and https addresses are opened, not " + std::string(py::str(py::repr(url))));
+    std::optional<std::string_view> address = qv::utf8_view(url);
+    if (!address) throw py::value_error("the address holds a character that cannot be sent: " + repr_of(url));
+    qv::WebAddressRefusal refusal = qv::web_address_refusal(*address, kLinkSchemes);
+    if (refusal == qv::WebAddressRefusal::scheme)
+      throw py::value_error("only http and https addresses are opened, not " + repr_of(url));
+    if (refusal != qv::WebAddressRefusal::none)
+      throw py::value_error(std::string(qv::describe(refusal, kLinkSchemes)) + ": " + repr_of(url));
     py::module_::import("webbrowser").attr("open")(url);
   });
 }

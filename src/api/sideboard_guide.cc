@@ -5,9 +5,11 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <string_view>
 
 #include "api/availability_result.h"
 #include "api/bridge.h"
+#include "api/deck_recognition.h"
 #include "common/argument_types.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
@@ -18,13 +20,6 @@ namespace py = pybind11;
 namespace qv::api {
 
 namespace {
-
-// The formats a deck is recognised in, in the order they are tried: on equal
-// scores the earlier format wins.
-constexpr const char* kGuideFormats[] = {"Modern", "Standard", "Pioneer", "Legacy", "Pauper", "Vintage", "Premodern"};
-
-// A classification counts only from this score on.
-constexpr int kRecognitionFloor = 3;
 
 bool is_unknown(py::handle archetype) { return qv::py_compare(archetype, py::str("Unknown"), Py_EQ); }
 
@@ -48,15 +43,16 @@ struct Recognition {
   py::object format, archetype, score;  // all null while nothing qualified
 };
 
-// The best-scoring classification of the main deck over the guide's formats.
+// The best-scoring classification of the main deck over the guide's formats
+// (deck_recognition.h).
 // A format whose classification raises is skipped; an answer that is not a
 // mapping, or a score that does not compare with numbers, raises.
 Recognition recognise_deck(py::list main_rows) {
   py::object classify = sibling("kindsorter").attr("classify_decklist");
   py::int_ floor(kRecognitionFloor);
   Recognition best;
-  for (const char* format : kGuideFormats) {
-    py::str format_name(format);
+  for (std::string_view format : kGuideFormats) {
+    py::str format_name(format.data(), format.size());
     py::object answer;
     qv::run_quietly([&] {
       py::dict decklist;

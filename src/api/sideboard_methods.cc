@@ -5,10 +5,15 @@
 // with the draft set's per-color-pair ratings.
 #include <pybind11/pybind11.h>
 
+#include <climits>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "api/bridge.h"
+#include "api/constructed_match.h"
 #include "api/opponent_label.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
@@ -21,10 +26,6 @@ namespace qv::api {
 
 namespace {
 
-// A main deck of this many cards or more is a constructed deck (a 60-card
-// list with a few cards not yet seen still counts).
-constexpr int kConstructedMainCards = 55;
-
 // The sum of the rows' "count", each read as int() reads it; a missing, empty
 // or zero count adds nothing. A count int() refuses fails the call.
 bool is_constructed_size(const py::list& main) {
@@ -33,7 +34,12 @@ bool is_constructed_size(const py::list& main) {
     py::object count = qv::get_or(row, "count", py::int_(0));
     if (qv::is_truthy(count)) total = total + qv::py_int(count);
   }
-  return total >= py::int_(kConstructedMainCards);
+  // A sum beyond the C++ range is far past the threshold, one way or the other.
+  int overflow = 0;
+  long long cards = PyLong_AsLongLongAndOverflow(total.ptr(), &overflow);
+  if (cards == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow) cards = overflow > 0 ? LLONG_MAX : LLONG_MIN;
+  return is_constructed_main(cards);
 }
 
 // The first known format the game client's window title names, any case, or
@@ -43,15 +49,25 @@ py::object format_from_window_title(const py::object& known_formats) {
   qv::run_quietly([&] {
     auto window = qv::unpack(sibling("win32").attr("find_mtgo_window")(), 3);
     py::object title = window[2].is_none() ? py::str("") : window[2];
-    py::str lowered = qv::str_lower(title);
+    std::string lowered_title = qv::utf8_keeping_surrogates(qv::str_lower(title));
+    // The names are lower-cased up to the first that cannot be: a format
+    // before it may still be named; only when none is does its error count.
+    std::vector<py::object> names;
+    std::vector<std::string> lowered_names;
+    std::exception_ptr unreadable;
     for (py::handle name : known_formats) {
-      int named = PySequence_Contains(lowered.ptr(), qv::str_lower(name).ptr());
-      if (named < 0) throw py::error_already_set();
-      if (named) {
-        format = py::reinterpret_borrow<py::object>(name);
-        return;
+      try {
+        lowered_names.push_back(qv::utf8_keeping_surrogates(qv::str_lower(name)));
+      } catch (...) {
+        unreadable = std::current_exception();
+        break;
       }
+      names.push_back(py::reinterpret_borrow<py::object>(name));
     }
+    if (std::optional<std::size_t> named = format_named_in_title(lowered_title, lowered_names))
+      format = names[*named];
+    else if (unreadable)
+      std::rethrow_exception(unreadable);
   });
   return format;
 }

@@ -233,6 +233,24 @@ def test_open_url_refuses_everything_else(browser, capsys, url, reason):
     assert browser == [] and capsys.readouterr().out == f"[api] open_url failed: {reason}\n"
 
 
+@pytest.mark.parametrize("url,reason", [
+    ("https:///etc/passwd", "the address names no host: 'https:///etc/passwd'"),
+    ("http://?q=1", "the address names no host: 'http://?q=1'"),
+    ("https:quorvane.example", "only http and https addresses are opened, not 'https:quorvane.example'"),
+    (" https://quorvane.example/", "only http and https addresses are opened, not ' https://quorvane.example/'"),
+    ("https://quorvane.example/a b", "the address holds a space or a control character: "
+                                      "'https://quorvane.example/a b'"),
+    ("ht\ttps://quorvane.example/", "only http and https addresses are opened, not 'ht\\ttps://quorvane.example/'"),
+    ("https://quorvane.example/\n", "the address holds a space or a control character: "
+                                      "'https://quorvane.example/\\n'"),
+    ("https://quorvane.example/\udc80", "the address holds a character that cannot be sent: "
+                                          "'https://quorvane.example/\\udc80'"),
+])
+def test_open_url_refuses_what_the_sign_in_would_not_open_either(browser, capsys, url, reason):
+    Api().open_url(url)
+    assert browser == [] and capsys.readouterr().out == f"[api] open_url failed: {reason}\n"
+
+
 def test_open_url_empty_does_nothing_and_a_failing_browser_is_reported(browser, capsys, monkeypatch):
     Api().open_url("")
     Api().open_url(None)

@@ -124,6 +124,8 @@ def test_no_advice_without_a_main_deck_and_a_sideboard(make_api, engine, lens, m
     ([51, 3.99], False),                     # the whole part only
     ([51, 4.5], True),
     ([60, -6], False),
+    ([10**30], True),                        # sums beyond any machine integer
+    ([10**30, -10**30, 54], False),
 ], ids=str)
 def test_the_main_deck_count_decides_whether_the_constructed_road_is_tried(counts, constructed, engine):
     main = [{"name": f"card {i}"} if count is None else {"name": f"card {i}", "count": count}
@@ -171,6 +173,23 @@ def test_a_format_in_the_window_title_is_the_only_index_asked_for_and_may_be_fet
     advice = Api(deck_state=deck(main=MAIN_60)).get_sideboard_suggestion()
     assert lens.fetches == [(fmt, False)]
     assert advice == {"opp_label": "Dimir Control (93%)", "format": fmt}
+
+
+@pytest.mark.parametrize("title,formats,fmt", [
+    ("Modern \udc80 League", ("Standard", "Modern"), "Modern"),  # a lone surrogate in the title
+    ("Modern League", ("Modern", 7), "Modern"),                  # a later name that is no text is never read
+    ("Modern League", ("Standard", 7, "Modern"), None),          # ...but one before the match fails the step
+], ids=repr)
+def test_the_title_is_matched_against_the_known_formats_as_python_compares_texts(
+        title, formats, fmt, engine, lens, window, monkeypatch):
+    window((0x51, 4242, title))
+    monkeypatch.setattr(fieldlens, "KNOWN_FORMATS", formats)
+    lens.matches = {"Modern": MATCH}
+    assert Api(deck_state=deck(main=MAIN_60)).get_sideboard_suggestion()["format"] == "Modern"
+    if fmt:
+        assert lens.fetches == [(fmt, False)]
+    else:  # no format on screen: the cached indexes are walked
+        assert lens.fetches == [(name, True) for name in formats]
 
 
 @pytest.mark.parametrize("answer", [
