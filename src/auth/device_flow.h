@@ -1,7 +1,7 @@
 // The device-code sign-in as the desktop companion follows it: the
-// backend's defaults, how the status answers end a flow, how the time left is
-// read, and which verification addresses may be handed to the browser. Pure: no Python; the binding reads the answers' values and
-// asks here what they mean.
+// backend's defaults, how the status answers end a flow and how the time left
+// is read. Pure: no Python; the binding reads the answers' values and asks
+// here what they mean.
 #pragma once
 
 #include <string_view>
@@ -24,10 +24,5 @@ FlowAnswer read_flow_answer(std::string_view status);
 // Whole seconds from `now` to `deadline`, truncated toward zero, and never
 // below 0 (a deadline already passed, or equal to now, gives 0).
 double whole_seconds_left(double deadline, double now);
-
-// Whether `address` may be opened in the user's browser: an https address
-// ("https://", any case) naming a host, with no whitespace or control
-// characters in it. Returns an empty text when it may, else the reason.
-std::string_view browser_refusal(std::string_view address);
 
 }  // namespace qv::auth

@@ -36,29 +36,5 @@ TEST(WholeSecondsLeft, TruncatesTowardZeroAndNeverGoesBelowZero) {
   }
 }
 
-TEST(BrowserRefusal, OnlyHttpsAddressesWithAHostAreOpened) {
-  const struct {
-    std::string address;
-    bool opened;
-  } cases[] = {
-      {"https://example.test/activate", true},
-      {"HTTPS://example.test/activate?code=AB-CD", true},
-      {"https://x", true},
-      {"http://example.test/activate", false},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"example.test/activate", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https://example.test/a b", false},
-      {"https://example.test/\nother", false},
-      {" https://example.test/", false},
-      {std::string("https://example.test/\0x", 23), false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(browser_refusal(c.address).empty(), c.opened) << c.address;
-  }
-}
-
 }  // namespace
 }  // namespace qv::auth

@@ -40,6 +40,7 @@
 #include "common/python_text.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
+#include "common/web_address.h"
 
 namespace py = pybind11;
 using namespace qv::auth;
@@ -526,14 +527,12 @@ py::object start_poller(py::object self, long long generation) {
 // ---------------------------------------------------------------- starting and cancelling a flow
 
 void open_in_browser(py::handle address) {
-  std::string reason = "not an https address";
+  constexpr qv::WebSchemes kSchemes = qv::WebSchemes::https_only;
+  std::string reason(qv::describe(qv::WebAddressRefusal::scheme, kSchemes));
   if (PyUnicode_Check(address.ptr())) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(address.ptr(), &size);
-    if (data) {
-      reason = std::string(browser_refusal({data, static_cast<size_t>(size)}));
+    if (std::optional<std::string_view> view = qv::utf8_view(address)) {
+      reason = std::string(qv::describe(qv::web_address_refusal(*view, kSchemes), kSchemes));
     } else {
-      PyErr_Clear();
       reason = "the address holds a character that cannot be sent";
     }
   }
