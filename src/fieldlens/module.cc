@@ -62,7 +62,7 @@ constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat_id"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
-    kIndex("index"), kFetchedAt("_fetched_at"), kStrip("strip"), kLower("lower"), kUpper("upper"),
+    kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
     kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kEmpty(""), kUnnamed("?");
 // The card index and rules-text functions this module binds, read at each use.
 constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
@@ -140,39 +140,48 @@ py::object cache_path(py::handle fmt) {
   return py::reinterpret_borrow<py::object>(g_os_path).attr(kJoin)(directory, file);
 }
 
-// The cache file's JSON object, and whether it is fresh; nullopt when there
-// is no usable cache (no file, unreadable, not JSON, not an object, a stamp
-// that is not a number).
+// The cache file's JSON object and what the policy needs to know of it.
 struct CachedIndex {
   py::object doc;
-  bool fresh = false;
+  fl::CacheReading reading;
+
+  // The file's "index"; None when the key is missing.
+  py::object index() const { return qv::get_or_none(doc, fl::kIndexKey); }
+  bool is_empty() const { return !qv::is_truthy(doc); }
 };
 
-std::optional<CachedIndex> read_cache(py::handle path) {
+// The kind of a cache file's stamp; null when the key is missing. A bool is
+// an int to Python and so a number.
+fl::StampKind stamp_kind(py::handle stamp) {
+  if (!stamp) return fl::StampKind::missing;
+  return PyLong_Check(stamp.ptr()) || PyFloat_Check(stamp.ptr()) ? fl::StampKind::number : fl::StampKind::other;
+}
+
+// Reads the cache file; any failure (no file, unreadable, not JSON, a stamp
+// that is not a number) counts as no file.
+CachedIndex read_cache(py::handle path) {
   try {
     const std::string file = file_system_path(path);
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
-    if (!failure.empty()) return std::nullopt;
+    if (!failure.empty()) return {};
     py::object doc = call_one(json_module().attr(kLoads), qv::to_text(content));
-    if (!PyDict_Check(doc.ptr())) return std::nullopt;
-    py::object stamp = qv::dict_lookup(doc, kFetchedAt);
-    if (!stamp) stamp = py::int_(0);
-    if (!PyLong_Check(stamp.ptr()) && !PyFloat_Check(stamp.ptr())) return std::nullopt;
-    const double fetched_at = real_number(stamp, Py_LT);
+    const bool is_object = PyDict_Check(doc.ptr());
+    py::object stamp = is_object ? qv::dict_lookup(doc, kFetchedAt) : py::object();
+    if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return {};
+    const double fetched_at = stamp ? real_number(stamp, Py_LT) : fl::kMissingStamp;
     const double now = qv::py_float_value(current_time());
     const bool fresh = fl::is_fresh(fetched_at, now, g_attrs.number("CACHE_TTL_S"));
-    return CachedIndex{doc, fresh};
+    return {doc, {.found = true, .fresh = fresh}};
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
-    return std::nullopt;
+    return {};
   }
 }
 
-// The outdated copy's index, or None.
-py::object outdated_index(const std::optional<CachedIndex>& cached) {
-  if (!cached || !qv::is_truthy(cached->doc)) return py::none();
-  return qv::get_or_none(cached->doc, "index");
+// The answer the policy chose from the cache.
+py::object cached_answer(const CachedIndex& cached, fl::IndexAnswer answer) {
+  return answer == fl::IndexAnswer::cached_index ? cached.index() : py::none();
 }
 
 [[noreturn]] void raise_value(py::handle type, py::object value) {
@@ -221,9 +230,11 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   const std::string format(*ascii);
 
   py::object path = g_attrs.get("_cache_path")(normalised);
-  std::optional<CachedIndex> cached = read_cache(path);
-  if (cached && cached->fresh) return qv::get_or_none(cached->doc, "index");
-  if (qv::is_truthy(cache_only)) return outdated_index(cached);
+  const CachedIndex cached = read_cache(path);
+  auto is_empty = [&cached] { return cached.is_empty(); };
+  const fl::IndexAnswer answer =
+      fl::answer_before_download(cached.reading, [&cache_only] { return qv::is_truthy(cache_only); }, is_empty);
+  if (answer != fl::IndexAnswer::download) return cached_answer(cached, answer);
 
   py::object index;
   try {
@@ -231,7 +242,7 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
     qv::print_line("[fieldlens] index fetch failed for " + format + ": " + qv::exception_text(e));
-    return outdated_index(cached);
+    return cached_answer(cached, fl::answer_without_backend(cached.reading, is_empty));
   }
   write_cache(path, index);
   return index;
