@@ -70,8 +70,9 @@ constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"),
 
 py::str empty_text() { return py::reinterpret_borrow<py::str>(kEmpty); }
 
-// `mapping.get(key) or fallback`.
-py::object get_or(py::handle mapping, py::handle key, py::object fallback) {
+// `mapping.get(key) or fallback`: the fallback for a missing or false value
+// (qv::get_or keeps a stored false value).
+py::object get_truthy_or(py::handle mapping, py::handle key, py::object fallback) {
   return qv::either(qv::get_or_none(mapping, key), std::move(fallback));
 }
 
@@ -256,7 +257,7 @@ py::object resolve_name(py::handle row) {
   py::object cat_id = qv::get_or_none(row, kCatId);
   py::object record;
   if (qv::is_truthy(cat_id)) record = call_attr(kLookupLocal, qv::py_int(cat_id));
-  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_or(row, kName, empty_text()));
+  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_truthy_or(row, kName, empty_text()));
   // A false record counts as an empty one, whose name is missing.
   if (qv::is_truthy(record)) {
     py::object known = qv::get_or_none(record, kName);
@@ -306,10 +307,10 @@ class IndexEntryView : public fl::ArchetypeEntryView {
     find_hits(lists_->second, hits, main_rows_);
   }
   double signature_weight(size_t row) override {
-    return qv::py_float_value(get_or(held(signature_rows_, row), kW, py::int_(0)));
+    return qv::py_float_value(get_truthy_or(held(signature_rows_, row), kW, py::int_(0)));
   }
   double main_presence(size_t row) override {
-    return real_number(get_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
+    return real_number(get_truthy_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
   }
 
  private:
@@ -328,7 +329,7 @@ class IndexEntryView : public fl::ArchetypeEntryView {
       // A plain text is read without running any code: borrowing it is safe.
       if (PyUnicode_CheckExact(name)) return observed_.find(name);
     }
-    py::object name = get_or(row, kN, empty_text());
+    py::object name = get_truthy_or(row, kN, empty_text());
     if (PyUnicode_Check(name.ptr())) return observed_.find(name.ptr());
     if (PyObject_Hash(name.ptr()) == -1) throw py::error_already_set();
     return std::nullopt;
@@ -376,7 +377,7 @@ fl::ObservedNames observed_names(py::handle observed) {
 }
 
 // The "n" of row `i` of `rows` (the empty text when missing or false).
-py::object name_at(py::handle rows, size_t i) { return get_or(row_at(rows, i), kN, empty_text()); }
+py::object name_at(py::handle rows, size_t i) { return get_truthy_or(row_at(rows, i), kN, empty_text()); }
 
 py::object identify_from_observed(py::handle observed, py::handle index) {
   const char* fn = "identify_from_observed";
@@ -413,7 +414,7 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
   for (size_t i : match->signature_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(signature, i).release().ptr());
   for (size_t i : match->staple_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(main, i).release().ptr());
   py::dict result;
-  result[kName] = get_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
+  result[kName] = get_truthy_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
   result[kConfidence] = py::float_(match->confidence);
   result[kMatched] = matched;
   result[kEntry] = top;
@@ -458,7 +459,7 @@ class DeckListCards {
     py::object cmc = qv::get_or_none(record, kCmc);
     current_.record.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, kIsCreature));
-    current_.record.colors = upper_text(get_or(record, kColors, empty_text()));
+    current_.record.colors = upper_text(get_truthy_or(record, kColors, empty_text()));
     return current_;
   }
 
@@ -475,7 +476,7 @@ py::dict census_from_entry(py::handle entry) {
   auto name_list = [&] {
     py::list list(main.size());
     for (size_t i = 0; i < main.size(); ++i)
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_or(main[i], kN, empty_text()).release().ptr());
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_truthy_or(main[i], kN, empty_text()).release().ptr());
     return list;
   };
   py::list prefetch_names = name_list();
@@ -491,8 +492,8 @@ py::dict census_from_entry(py::handle entry) {
     py::handle row = main[i];
     fl::MainDeckRow r;
     r.name = qv::text_of(names[i]);
-    r.presence = qv::py_float_value(get_or(row, kP, py::int_(0)));
-    r.copies = qv::py_float_value(get_or(row, kC, py::int_(0)));
+    r.presence = qv::py_float_value(get_truthy_or(row, kP, py::int_(0)));
+    r.copies = qv::py_float_value(get_truthy_or(row, kC, py::int_(0)));
     rows.push_back(std::move(r));
   }
   DeckListCards cards(rules_text, names);
@@ -531,13 +532,13 @@ py::list expected_sideboard(py::handle entry, py::handle limit) {
   py::object side = rows_of(entry, kSide);
   const size_t count = side ? static_cast<size_t>(PyList_GET_SIZE(side.ptr())) : 0;
   std::vector<size_t> picked = fl::expected_side_rows(
-      count, [&side](size_t i) { return real_number(get_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
+      count, [&side](size_t i) { return real_number(get_truthy_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
       side_limit(limit));
   py::list out(picked.size());
   for (size_t k = 0; k < picked.size(); ++k) {
     py::object row = row_at(side, picked[k]);
     py::dict card;
-    card[kName] = shown_name(get_or(row, kN, empty_text()));
+    card[kName] = shown_name(get_truthy_or(row, kN, empty_text()));
     card[kC] = qv::get_or_none(row, kC);
     card[kP] = qv::get_or_none(row, kP);
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), card.release().ptr());
