@@ -62,7 +62,7 @@ constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat_id"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
-    kIndex("index"), kFetchedAt("_fetched_at"), kStrip("strip"), kLower("lower"), kUpper("upper"),
+    kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
     kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kEmpty(""), kUnnamed("?");
 // The card index and rules-text functions this module binds, read at each use.
 constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
@@ -70,8 +70,9 @@ constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"),
 
 py::str empty_text() { return py::reinterpret_borrow<py::str>(kEmpty); }
 
-// `mapping.get(key) or fallback`.
-py::object get_or(py::handle mapping, py::handle key, py::object fallback) {
+// `mapping.get(key) or fallback`: the fallback for a missing or false value
+// (qv::get_or keeps a stored false value).
+py::object get_truthy_or(py::handle mapping, py::handle key, py::object fallback) {
   return qv::either(qv::get_or_none(mapping, key), std::move(fallback));
 }
 
@@ -140,39 +141,48 @@ py::object cache_path(py::handle fmt) {
   return py::reinterpret_borrow<py::object>(g_os_path).attr(kJoin)(directory, file);
 }
 
-// The cache file's JSON object, and whether it is fresh; nullopt when there
-// is no usable cache (no file, unreadable, not JSON, not an object, a stamp
-// that is not a number).
+// The cache file's JSON object and what the policy needs to know of it.
 struct CachedIndex {
   py::object doc;
-  bool fresh = false;
+  fl::CacheReading reading;
+
+  // The file's "index"; None when the key is missing.
+  py::object index() const { return qv::get_or_none(doc, fl::kIndexKey); }
+  bool is_empty() const { return !qv::is_truthy(doc); }
 };
 
-std::optional<CachedIndex> read_cache(py::handle path) {
+// The kind of a cache file's stamp; null when the key is missing. A bool is
+// an int to Python and so a number.
+fl::StampKind stamp_kind(py::handle stamp) {
+  if (!stamp) return fl::StampKind::missing;
+  return PyLong_Check(stamp.ptr()) || PyFloat_Check(stamp.ptr()) ? fl::StampKind::number : fl::StampKind::other;
+}
+
+// Reads the cache file; any failure (no file, unreadable, not JSON, a stamp
+// that is not a number) counts as no file.
+CachedIndex read_cache(py::handle path) {
   try {
     const std::string file = file_system_path(path);
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
-    if (!failure.empty()) return std::nullopt;
+    if (!failure.empty()) return {};
     py::object doc = call_one(json_module().attr(kLoads), qv::to_text(content));
-    if (!PyDict_Check(doc.ptr())) return std::nullopt;
-    py::object stamp = qv::dict_lookup(doc, kFetchedAt);
-    if (!stamp) stamp = py::int_(0);
-    if (!PyLong_Check(stamp.ptr()) && !PyFloat_Check(stamp.ptr())) return std::nullopt;
-    const double fetched_at = real_number(stamp, Py_LT);
+    const bool is_object = PyDict_Check(doc.ptr());
+    py::object stamp = is_object ? qv::dict_lookup(doc, kFetchedAt) : py::object();
+    if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return {};
+    const double fetched_at = stamp ? real_number(stamp, Py_LT) : fl::kMissingStamp;
     const double now = qv::py_float_value(current_time());
     const bool fresh = fl::is_fresh(fetched_at, now, g_attrs.number("CACHE_TTL_S"));
-    return CachedIndex{doc, fresh};
+    return {doc, {.found = true, .fresh = fresh}};
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
-    return std::nullopt;
+    return {};
   }
 }
 
-// The outdated copy's index, or None.
-py::object outdated_index(const std::optional<CachedIndex>& cached) {
-  if (!cached || !qv::is_truthy(cached->doc)) return py::none();
-  return qv::get_or_none(cached->doc, "index");
+// The answer the policy chose from the cache.
+py::object cached_answer(const CachedIndex& cached, fl::IndexAnswer answer) {
+  return answer == fl::IndexAnswer::cached_index ? cached.index() : py::none();
 }
 
 [[noreturn]] void raise_value(py::handle type, py::object value) {
@@ -221,9 +231,11 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   const std::string format(*ascii);
 
   py::object path = g_attrs.get("_cache_path")(normalised);
-  std::optional<CachedIndex> cached = read_cache(path);
-  if (cached && cached->fresh) return qv::get_or_none(cached->doc, "index");
-  if (qv::is_truthy(cache_only)) return outdated_index(cached);
+  const CachedIndex cached = read_cache(path);
+  auto is_empty = [&cached] { return cached.is_empty(); };
+  const fl::IndexAnswer answer =
+      fl::answer_before_download(cached.reading, [&cache_only] { return qv::is_truthy(cache_only); }, is_empty);
+  if (answer != fl::IndexAnswer::download) return cached_answer(cached, answer);
 
   py::object index;
   try {
@@ -231,7 +243,7 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
     qv::print_line("[fieldlens] index fetch failed for " + format + ": " + qv::exception_text(e));
-    return outdated_index(cached);
+    return cached_answer(cached, fl::answer_without_backend(cached.reading, is_empty));
   }
   write_cache(path, index);
   return index;
@@ -245,7 +257,7 @@ py::object resolve_name(py::handle row) {
   py::object cat_id = qv::get_or_none(row, kCatId);
   py::object record;
   if (qv::is_truthy(cat_id)) record = call_attr(kLookupLocal, qv::py_int(cat_id));
-  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_or(row, kName, empty_text()));
+  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_truthy_or(row, kName, empty_text()));
   // A false record counts as an empty one, whose name is missing.
   if (qv::is_truthy(record)) {
     py::object known = qv::get_or_none(record, kName);
@@ -295,10 +307,10 @@ class IndexEntryView : public fl::ArchetypeEntryView {
     find_hits(lists_->second, hits, main_rows_);
   }
   double signature_weight(size_t row) override {
-    return qv::py_float_value(get_or(held(signature_rows_, row), kW, py::int_(0)));
+    return qv::py_float_value(get_truthy_or(held(signature_rows_, row), kW, py::int_(0)));
   }
   double main_presence(size_t row) override {
-    return real_number(get_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
+    return real_number(get_truthy_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
   }
 
  private:
@@ -317,7 +329,7 @@ class IndexEntryView : public fl::ArchetypeEntryView {
       // A plain text is read without running any code: borrowing it is safe.
       if (PyUnicode_CheckExact(name)) return observed_.find(name);
     }
-    py::object name = get_or(row, kN, empty_text());
+    py::object name = get_truthy_or(row, kN, empty_text());
     if (PyUnicode_Check(name.ptr())) return observed_.find(name.ptr());
     if (PyObject_Hash(name.ptr()) == -1) throw py::error_already_set();
     return std::nullopt;
@@ -365,7 +377,7 @@ fl::ObservedNames observed_names(py::handle observed) {
 }
 
 // The "n" of row `i` of `rows` (the empty text when missing or false).
-py::object name_at(py::handle rows, size_t i) { return get_or(row_at(rows, i), kN, empty_text()); }
+py::object name_at(py::handle rows, size_t i) { return get_truthy_or(row_at(rows, i), kN, empty_text()); }
 
 py::object identify_from_observed(py::handle observed, py::handle index) {
   const char* fn = "identify_from_observed";
@@ -402,7 +414,7 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
   for (size_t i : match->signature_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(signature, i).release().ptr());
   for (size_t i : match->staple_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(main, i).release().ptr());
   py::dict result;
-  result[kName] = get_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
+  result[kName] = get_truthy_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
   result[kConfidence] = py::float_(match->confidence);
   result[kMatched] = matched;
   result[kEntry] = top;
@@ -447,7 +459,7 @@ class DeckListCards {
     py::object cmc = qv::get_or_none(record, kCmc);
     current_.record.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, kIsCreature));
-    current_.record.colors = upper_text(get_or(record, kColors, empty_text()));
+    current_.record.colors = upper_text(get_truthy_or(record, kColors, empty_text()));
     return current_;
   }
 
@@ -464,7 +476,7 @@ py::dict census_from_entry(py::handle entry) {
   auto name_list = [&] {
     py::list list(main.size());
     for (size_t i = 0; i < main.size(); ++i)
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_or(main[i], kN, empty_text()).release().ptr());
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_truthy_or(main[i], kN, empty_text()).release().ptr());
     return list;
   };
   py::list prefetch_names = name_list();
@@ -480,8 +492,8 @@ py::dict census_from_entry(py::handle entry) {
     py::handle row = main[i];
     fl::MainDeckRow r;
     r.name = qv::text_of(names[i]);
-    r.presence = qv::py_float_value(get_or(row, kP, py::int_(0)));
-    r.copies = qv::py_float_value(get_or(row, kC, py::int_(0)));
+    r.presence = qv::py_float_value(get_truthy_or(row, kP, py::int_(0)));
+    r.copies = qv::py_float_value(get_truthy_or(row, kC, py::int_(0)));
     rows.push_back(std::move(r));
   }
   DeckListCards cards(rules_text, names);
@@ -520,13 +532,13 @@ py::list expected_sideboard(py::handle entry, py::handle limit) {
   py::object side = rows_of(entry, kSide);
   const size_t count = side ? static_cast<size_t>(PyList_GET_SIZE(side.ptr())) : 0;
   std::vector<size_t> picked = fl::expected_side_rows(
-      count, [&side](size_t i) { return real_number(get_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
+      count, [&side](size_t i) { return real_number(get_truthy_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
       side_limit(limit));
   py::list out(picked.size());
   for (size_t k = 0; k < picked.size(); ++k) {
     py::object row = row_at(side, picked[k]);
     py::dict card;
-    card[kName] = shown_name(get_or(row, kN, empty_text()));
+    card[kName] = shown_name(get_truthy_or(row, kN, empty_text()));
     card[kC] = qv::get_or_none(row, kC);
     card[kP] = qv::get_or_none(row, kP);
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), card.release().ptr());
