@@ -10,9 +10,6 @@
 
 namespace qv::fieldlens {
 
-// The constructed formats the bridge tries, in the order it tries them.
-inline constexpr const char* kKnownFormats[] = {"Standard", "Pioneer", "Modern", "Legacy", "Vintage", "Pauper"};
-
 // Whether a normalised format name may name a file and an address: not
 // empty, and made of ASCII letters and digits alone.
 bool is_plain_format_name(std::string_view name);

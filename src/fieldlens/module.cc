@@ -22,6 +22,7 @@
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
+#include "common/constructed_formats.h"
 #include "common/dict_access.h"
 #include "common/fast_function.h"
 #include "common/module_constants.h"
@@ -617,7 +618,7 @@ PYBIND11_MODULE(fieldlens, m) {
   m.attr("FETCH_TIMEOUT_S") = fl::kFetchTimeoutS;
   m.attr(qv::kMaxAnswerBytesName) = qv::kMaxAnswerBytes;
   py::list formats;
-  for (const char* name : fl::kKnownFormats) formats.append(name);
+  for (std::string_view name : qv::kKnownFormats) formats.append(py::str(name.data(), name.size()));
   m.attr("KNOWN_FORMATS") = py::tuple(formats);
   m.attr("MIN_SIG_MATCHES") = fl::kMinSigMatches;
   m.attr("MIN_SIG_WITH_STAPLES") = fl::kMinSigWithStaples;
