@@ -26,6 +26,7 @@
 #include "common/fast_function.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
@@ -120,14 +121,6 @@ py::object current_time() {
   return qv::steal_or_throw(PyObject_CallNoArgs(qv::steal_or_throw(PyObject_GetAttr(g_time, kTime.ptr())).ptr()));
 }
 
-// os.fsencode(path): a str, bytes or path-like object as the bytes of a file name.
-std::string file_system_path(py::handle path) {
-  PyObject* bytes = nullptr;
-  if (!PyUnicode_FSConverter(path.ptr(), &bytes)) throw py::error_already_set();
-  py::object held = py::reinterpret_steal<py::object>(bytes);
-  return std::string(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
-}
-
 // Whether a Python exception is one that `except Exception` catches.
 bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
 
@@ -150,7 +143,7 @@ struct CachedIndex {
 
 std::optional<CachedIndex> read_cache(py::handle path) {
   try {
-    const std::string file = file_system_path(path);
+    const std::string file = qv::path_bytes(path);
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
     if (!failure.empty()) return std::nullopt;
@@ -204,7 +197,7 @@ void write_cache(py::handle path, py::handle index) {
     py::object dumps = json_module().attr("dumps");
     const std::string text = fl::cache_file_text(qv::utf8(dumps(current_time())),
                                                  qv::utf8(dumps(index, py::arg("ensure_ascii") = false)));
-    const std::string file = file_system_path(path);
+    const std::string file = qv::path_bytes(path);
     qv::without_gil([&] { return qv::write_file_atomically(file, text); });
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;

@@ -21,6 +21,7 @@
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/plain_class.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
@@ -425,10 +426,6 @@ std::string record_file(py::handle store, const std::string& updated_at) {
   return file;
 }
 
-std::string path_bytes(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-}
-
 // ---------------------------------------------------------------------------
 // MatchupStore
 
@@ -447,7 +444,7 @@ py::object parse_record_file(const std::string& bytes) {
 
 py::list load_games(py::object self) {
   py::list games;
-  std::string file_path = path_bytes(self.attr("path"));
+  std::string file_path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
   RecordFileRecovery& recovery = store_file(self).recovery;
   std::string bytes;
   RecordFileRead read = qv::without_gil([&] { return recovery.load(file_path, bytes); });
@@ -491,18 +488,13 @@ void prune_locked(py::object self) {
 
 void save_locked(py::object self) {
   std::string file = record_file(self, qv::format_utc(qv::utc_now()));
-  std::string path = path_bytes(self.attr("path"));
+  std::string path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
   std::string failure;
   qv::FileError error;
   // The text is ours now; no Python object is touched.
   RecordFileRecovery& recovery = store_file(self).recovery;
   failure = qv::without_gil([&] { return recovery.save(path, file, &error); });
-  if (!failure.empty()) {
-    // The OSError subclass the interpreter raises for this errno, naming the file.
-    errno = error.number;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
-    throw py::error_already_set();
-  }
+  if (!failure.empty()) qv::raise_file_error(error);
 }
 
 void init_store(py::object self, py::object base_dir) {
