@@ -197,6 +197,12 @@ PYBIND11_MODULE(_qv_probe, m) {
     return py::bytes(qv::path_bytes(path, keep_nul ? qv::NulInPath::kept : qv::NulInPath::refused));
   });
   m.def("raise_file_error", [](int number, const std::string& file) { qv::raise_file_error({number, file}); });
+  m.def("utf8_or_nothing", [](py::object text) -> py::object {
+    std::optional<std::string_view> utf8 = qv::utf8_or_nothing(text);
+    if (!utf8) return py::none();
+    return py::bytes(utf8->data(), utf8->size());
+  });
+  m.def("utf8_surrogatepass", [](py::object text) { return py::bytes(qv::utf8_surrogatepass(text)); });
   m.def("import_sibling", [](py::object module, const char* name) { return qv::import_sibling(module, name); });
   m.def("package_of", [](py::object module) { return qv::package_of(module); });
   qv::add_one_parameter_function<&direct_int>(m, "direct_int", "value", "int(value), called without pybind11's dispatch.");

@@ -8,6 +8,7 @@
 
 #include "common/dict_access.h"
 #include "common/new_reference.h"
+#include "common/python_text.h"
 
 namespace py = pybind11;
 
@@ -118,12 +119,7 @@ py::str str_strip(py::handle text) {
 
 py::str str_title(py::handle text) { return call_str_method(text, kTitle); }
 
-std::string utf8(py::handle text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw py::error_already_set();
-  return std::string(data, static_cast<size_t>(size));
-}
+std::string utf8(py::handle text) { return std::string(utf8_view(text)); }
 
 std::vector<py::object> unpack(py::handle value, std::size_t count) {
   PyObject* iterator = PyObject_GetIter(value.ptr());

@@ -50,22 +50,11 @@ qv::ModuleAttrs g_attrs;
 // Date texts and labels go back to Python as they came, lone surrogates too.
 py::str text(std::string_view utf8) { return qv::to_text(utf8, "surrogatepass"); }
 
-// A text's UTF-8 bytes, lone surrogates included as "surrogatepass" gives
-// them (three bytes each, in code point order).
-std::string surrogatepass_utf8(PyObject* text) {
-  py::bytes bytes = qv::steal_or_throw<py::bytes>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
-  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
-}
-
 // The UTF-8 of a text, or its surrogatepass bytes when it holds lone
 // surrogates; `spill` keeps those bytes while the view is used.
 std::string_view utf8_view(PyObject* text, std::string& spill) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-  if (data) return {data, static_cast<size_t>(size)};
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-  PyErr_Clear();
-  spill = surrogatepass_utf8(text);
+  if (std::optional<std::string_view> utf8 = qv::utf8_or_nothing(text)) return *utf8;
+  spill = qv::utf8_surrogatepass(text);
   return spill;
 }
 
@@ -573,14 +562,9 @@ void reset(py::object self) {
 // text that UTF-8 cannot hold (lone surrogates) names none, like any other.
 std::optional<std::string> named_window_cutoff(py::handle window, qv::UtcMicros now) {
   if (!PyUnicode_Check(window.ptr())) return std::nullopt;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(window.ptr(), &size);
-  if (!data) {
-    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return window_cutoff({data, static_cast<size_t>(size)}, now);
+  std::optional<std::string_view> name = qv::utf8_or_nothing(window);
+  if (!name) return std::nullopt;
+  return window_cutoff(*name, now);
 }
 
 py::list filter_by_window(py::object games, py::object window) {

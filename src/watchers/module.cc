@@ -126,13 +126,10 @@ Listing list_logs(py::handle dir) {
   if (PyUnicode_Check(pathname.ptr())) {
     py::tuple parts = os_path.attr("split")(pathname);
     py::object dirname = parts[0], basename = parts[1];
-    Py_ssize_t length = 0;
-    const char* base_utf8 = PyUnicode_AsUTF8AndSize(basename.ptr(), &length);
-    if (!base_utf8) PyErr_Clear();
+    std::optional<std::string_view> base_utf8 = qv::utf8_or_nothing(basename);
     std::string dir_fs = qv::path_bytes(dirname);
     std::optional<FileNameWildcard> wildcard;
-    if (base_utf8 && has_wildcard({base_utf8, static_cast<std::size_t>(length)}) && !has_wildcard(dir_fs))
-      wildcard = FileNameWildcard::parse({base_utf8, static_cast<std::size_t>(length)});
+    if (base_utf8 && has_wildcard(*base_utf8) && !has_wildcard(dir_fs)) wildcard = FileNameWildcard::parse(*base_utf8);
     if (wildcard) {
       listing.logs = qv::without_gil([&] { return list_matching_logs(dir_fs, *wildcard); });
       if (!dir_fs.empty()) {

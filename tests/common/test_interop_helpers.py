@@ -342,3 +342,18 @@ def test_a_file_error_raises_the_interpreters_oserror(number, kind):
     with pytest.raises(kind) as raised:
         probe.raise_file_error(number, "/some/file")
     assert (raised.value.errno, raised.value.filename) == (number, "/some/file")
+
+
+@pytest.mark.parametrize("text", ["", "plain", "déjà vu", "lone \ud800 high", "lone \udfff low", "\U0001f600"])
+def test_utf8_forms_of_a_text(text):
+    try:
+        strict = text.encode("utf-8")
+    except UnicodeEncodeError:
+        strict = None
+    assert probe.utf8_or_nothing(text) == strict
+    assert probe.utf8_surrogatepass(text) == text.encode("utf-8", "surrogatepass")
+
+
+def test_utf8_or_nothing_refuses_what_is_no_text():
+    with pytest.raises(TypeError):
+        probe.utf8_or_nothing(b"bytes")
