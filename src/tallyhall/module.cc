@@ -18,6 +18,7 @@
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/equality_numbering.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
@@ -111,22 +112,6 @@ void require_record(py::handle record) {
   qv::require_type(record, PyDict_Check(record.ptr()), "a game record", "a dictionary", qv::NameTheType::no);
 }
 
-// Numbers hashable values in the order first met, equal values (by Python's
-// == and hash) sharing one number, as the keys of a dictionary would.
-class Numbering {
- public:
-  int number(const py::object& value) {
-    py::object found = qv::dict_lookup(numbers_, value);
-    if (found) return static_cast<int>(PyLong_AsLong(found.ptr()));
-    int next = static_cast<int>(PyDict_GET_SIZE(numbers_.ptr()));
-    if (PyDict_SetItem(numbers_.ptr(), value.ptr(), py::int_(next).ptr()) != 0) throw py::error_already_set();
-    return next;
-  }
-
- private:
-  py::dict numbers_;
-};
-
 // Reads the facts of records for the core. Labels are numbered by Python
 // equality, so grouping by number groups exactly as a dictionary would.
 // The list the facts were read from must outlive them.
@@ -150,7 +135,7 @@ class FactsReader {
   // held by the caller: hashing and comparing it may run Python code.
   LabelId intern(const py::object& label) {
     if (!hashable(label)) return kUngroupable;
-    LabelId id = ids_.number(label);
+    auto id = static_cast<LabelId>(ids_.number(label));
     if (static_cast<size_t>(id) == labels_.size()) labels_.push_back(label);
     return id;
   }
@@ -199,11 +184,11 @@ class FactsReader {
     return qv::is_truthy(value) ? intern(value) : fallback;
   }
 
-  int match_number(const py::object& match) { return matches_.number(match); }
+  int match_number(const py::object& match) { return static_cast<int>(matches_.number(match)); }
 
-  Numbering ids_;
+  qv::EqualityNumbering ids_;
   std::vector<py::object> labels_;
-  Numbering matches_;
+  qv::EqualityNumbering matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
 };

@@ -19,6 +19,7 @@
 
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/equality_numbering.h"
 #include "common/guarded_step.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
@@ -606,9 +607,9 @@ class DraftLines {
   py::list recent_picks() const {
     py::list out;
     if (last_token_.is_none()) return out;
-    py::object key = qv::dict_lookup(tokens_, last_token_);
+    std::optional<DraftToken> key = tokens_.find(last_token_);
     if (!key) return out;
-    for (CardId id : draft_.picks(key.cast<DraftToken>())) out.append(cards_[id]);
+    for (CardId id : draft_.picks(*key)) out.append(cards_[id]);
     return out;
   }
 
@@ -628,12 +629,7 @@ class DraftLines {
   }
 
  private:
-  DraftToken token_of(const py::object& token) {
-    if (py::object known = qv::dict_lookup(tokens_, token)) return known.cast<DraftToken>();
-    const auto key = static_cast<DraftToken>(PyDict_GET_SIZE(tokens_.ptr()));
-    tokens_[token] = key;
-    return key;
-  }
+  DraftToken token_of(const py::object& token) { return tokens_.number(token); }
 
   CardId card_of(const py::object& id) {
     cards_.push_back(id);
@@ -685,7 +681,7 @@ class DraftLines {
   };
 
   DraftReplay draft_;
-  py::dict tokens_;                 // token -> its number, by Python equality
+  qv::EqualityNumbering tokens_;
   std::vector<py::object> cards_;  // by card number
   py::object last_token_ = py::none();
   py::object last_pack_;  // null: no pack line yet
