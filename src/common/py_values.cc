@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ascii_case.h"
 #include "common/dict_access.h"
 #include "common/new_reference.h"
 #include "common/python_text.h"
@@ -99,10 +100,7 @@ py::str str_lower(py::handle text) {
   if (!lowered) throw py::error_already_set();
   char* out = static_cast<char*>(PyUnicode_DATA(lowered));
   std::memcpy(out, ascii->data(), first_upper);
-  for (size_t i = first_upper; i < ascii->size(); ++i) {
-    const char c = (*ascii)[i];
-    out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
+  for (size_t i = first_upper; i < ascii->size(); ++i) out[i] = ascii_lower((*ascii)[i]);
   return py::reinterpret_steal<py::str>(lowered);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/argument_types.h"
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
@@ -408,11 +409,7 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
 std::string upper_text(py::handle text) {
   if (PyUnicode_CheckExact(text.ptr())) {
     if (std::optional<std::string_view> ascii = qv::ascii_view(text)) {
-      std::string upper(*ascii);
-      for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-      }
-      return upper;
+      return qv::ascii_uppered(std::string(*ascii));
     }
   }
   return qv::utf8(call_method(text, kUpper));
