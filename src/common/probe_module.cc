@@ -16,6 +16,7 @@
 #include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
+#include "common/os_files.h"
 #include "common/plain_class.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
@@ -192,6 +193,16 @@ PYBIND11_MODULE(_qv_probe, m) {
     auto view = qv::ascii_view(v);
     return view ? py::object(py::bytes(view->data(), view->size())) : py::none();
   });
+  m.def("path_bytes", [](py::handle path, bool keep_nul) {
+    return py::bytes(qv::path_bytes(path, keep_nul ? qv::NulInPath::kept : qv::NulInPath::refused));
+  });
+  m.def("raise_file_error", [](int number, const std::string& file) { qv::raise_file_error({number, file}); });
+  m.def("utf8_or_nothing", [](py::object text) -> py::object {
+    std::optional<std::string_view> utf8 = qv::utf8_or_nothing(text);
+    if (!utf8) return py::none();
+    return py::bytes(utf8->data(), utf8->size());
+  });
+  m.def("utf8_surrogatepass", [](py::object text) { return py::bytes(qv::utf8_surrogatepass(text)); });
   m.def("import_sibling", [](py::object module, const char* name) { return qv::import_sibling(module, name); });
   m.def("package_of", [](py::object module) { return qv::package_of(module); });
   qv::add_one_parameter_function<&direct_int>(m, "direct_int", "value", "int(value), called without pybind11's dispatch.");

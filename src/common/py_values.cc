@@ -6,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ascii_case.h"
 #include "common/dict_access.h"
 #include "common/new_reference.h"
+#include "common/python_text.h"
 
 namespace py = pybind11;
 
@@ -98,10 +100,7 @@ py::str str_lower(py::handle text) {
   if (!lowered) throw py::error_already_set();
   char* out = static_cast<char*>(PyUnicode_DATA(lowered));
   std::memcpy(out, ascii->data(), first_upper);
-  for (size_t i = first_upper; i < ascii->size(); ++i) {
-    const char c = (*ascii)[i];
-    out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
+  for (size_t i = first_upper; i < ascii->size(); ++i) out[i] = ascii_lower((*ascii)[i]);
   return py::reinterpret_steal<py::str>(lowered);
 }
 
@@ -118,12 +117,7 @@ py::str str_strip(py::handle text) {
 
 py::str str_title(py::handle text) { return call_str_method(text, kTitle); }
 
-std::string utf8(py::handle text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw py::error_already_set();
-  return std::string(data, static_cast<size_t>(size));
-}
+std::string utf8(py::handle text) { return std::string(utf8_view(text)); }
 
 std::vector<py::object> unpack(py::handle value, std::size_t count) {
   PyObject* iterator = PyObject_GetIter(value.ptr());

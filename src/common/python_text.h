@@ -14,6 +14,20 @@ namespace qv {
 // UnicodeDecodeError; "surrogatepass" and "replace" as Python's codecs).
 pybind11::str to_text(std::string_view utf8, const char* errors = "strict");
 
+// The UTF-8 of a str, read in place: the view lives as long as the str, so
+// hold the object while it is used. UnicodeEncodeError for lone surrogates,
+// TypeError for any other value.
+std::string_view utf8_view(pybind11::handle text);
+
+// The held UTF-8 of a str as utf8_view reads it, or nothing when the text
+// holds lone surrogates, which no UTF-8 carries. Other errors propagate.
+std::optional<std::string_view> utf8_or_nothing(pybind11::handle text);
+
+// The UTF-8 of a str with each lone surrogate kept as its own three bytes, as
+// the "surrogatepass" error handler writes them, so that every character
+// stays one character.
+std::string utf8_surrogatepass(pybind11::handle text);
+
 // [str(t) for t in texts], decoded strictly.
 pybind11::list text_list(const std::vector<std::string>& texts);
 

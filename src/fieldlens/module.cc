@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/argument_types.h"
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
 #include "common/daemon_exit.h"
@@ -27,6 +28,7 @@
 #include "common/fast_function.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
@@ -122,14 +124,6 @@ py::object current_time() {
   return qv::steal_or_throw(PyObject_CallNoArgs(qv::steal_or_throw(PyObject_GetAttr(g_time, kTime.ptr())).ptr()));
 }
 
-// os.fsencode(path): a str, bytes or path-like object as the bytes of a file name.
-std::string file_system_path(py::handle path) {
-  PyObject* bytes = nullptr;
-  if (!PyUnicode_FSConverter(path.ptr(), &bytes)) throw py::error_already_set();
-  py::object held = py::reinterpret_steal<py::object>(bytes);
-  return std::string(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
-}
-
 // Whether a Python exception is one that `except Exception` catches.
 bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
 
@@ -163,7 +157,7 @@ fl::StampKind stamp_kind(py::handle stamp) {
 // that is not a number) counts as no file.
 CachedIndex read_cache(py::handle path) {
   try {
-    const std::string file = file_system_path(path);
+    const std::string file = qv::path_bytes(path);
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
     if (!failure.empty()) return {};
@@ -215,7 +209,7 @@ void write_cache(py::handle path, py::handle index) {
     py::object dumps = json_module().attr("dumps");
     const std::string text = fl::cache_file_text(qv::utf8(dumps(current_time())),
                                                  qv::utf8(dumps(index, py::arg("ensure_ascii") = false)));
-    const std::string file = file_system_path(path);
+    const std::string file = qv::path_bytes(path);
     qv::without_gil([&] { return qv::write_file_atomically(file, text); });
   } catch (py::error_already_set& e) {
     if (!is_ordinary_error(e)) throw;
@@ -428,11 +422,7 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
 std::string upper_text(py::handle text) {
   if (PyUnicode_CheckExact(text.ptr())) {
     if (std::optional<std::string_view> ascii = qv::ascii_view(text)) {
-      std::string upper(*ascii);
-      for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-      }
-      return upper;
+      return qv::ascii_uppered(std::string(*ascii));
     }
   }
   return qv::utf8(call_method(text, kUpper));

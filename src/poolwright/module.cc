@@ -234,10 +234,7 @@ class Texts {
     keep(py::reinterpret_borrow<py::object>(o));
     if (!PyUnicode_Check(o.ptr())) return view(py::str(o));
     if (std::optional<std::string_view> ascii = qv::ascii_view(o)) return *ascii;
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(o.ptr(), &size);
-    if (!data) throw py::error_already_set();
-    return {data, static_cast<size_t>(size)};
+    return qv::utf8_view(o);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "common/dict_access.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
 
 namespace py = pybind11;
 
@@ -10,11 +11,9 @@ namespace qv::swapwise {
 namespace {
 
 std::string_view view(HeldCardMeta& held, py::object text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw py::error_already_set();
+  std::string_view utf8 = qv::utf8_view(text);
   held.texts.push_back(std::move(text));
-  return {data, static_cast<size_t>(size)};
+  return utf8;
 }
 
 // The entry's keys, interned once: entries are read for every card of every call.

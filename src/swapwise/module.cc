@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/argument_types.h"
+#include "common/ascii_case.h"
 #include "common/colors.h"
 #include "common/dict_access.h"
 #include "common/module_constants.h"
@@ -65,21 +66,13 @@ py::object empty_text() { return keys().empty; }
 std::string lower_text(py::handle text) {
   auto ascii = qv::ascii_view(text);
   if (!ascii) return qv::utf8(qv::str_lower(text));
-  std::string out(*ascii);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return qv::ascii_lowered(std::string(*ascii));
 }
 
 std::string upper_text(py::handle text) {
   auto ascii = qv::ascii_view(text);
   if (!ascii) return qv::utf8(text.attr("upper")());
-  std::string out(*ascii);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return qv::ascii_uppered(std::string(*ascii));
 }
 
 bool greater(py::handle a, py::handle b) { return qv::py_compare(a, b, Py_GT); }

@@ -18,9 +18,11 @@
 #include "common/atomic_file.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/equality_numbering.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/plain_class.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
@@ -50,22 +52,11 @@ qv::ModuleAttrs g_attrs;
 // Date texts and labels go back to Python as they came, lone surrogates too.
 py::str text(std::string_view utf8) { return qv::to_text(utf8, "surrogatepass"); }
 
-// A text's UTF-8 bytes, lone surrogates included as "surrogatepass" gives
-// them (three bytes each, in code point order).
-std::string surrogatepass_utf8(PyObject* text) {
-  py::bytes bytes = qv::steal_or_throw<py::bytes>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
-  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
-}
-
 // The UTF-8 of a text, or its surrogatepass bytes when it holds lone
 // surrogates; `spill` keeps those bytes while the view is used.
 std::string_view utf8_view(PyObject* text, std::string& spill) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-  if (data) return {data, static_cast<size_t>(size)};
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-  PyErr_Clear();
-  spill = surrogatepass_utf8(text);
+  if (std::optional<std::string_view> utf8 = qv::utf8_or_nothing(text)) return *utf8;
+  spill = qv::utf8_surrogatepass(text);
   return spill;
 }
 
@@ -122,22 +113,6 @@ void require_record(py::handle record) {
   qv::require_type(record, PyDict_Check(record.ptr()), "a game record", "a dictionary", qv::NameTheType::no);
 }
 
-// Numbers hashable values in the order first met, equal values (by Python's
-// == and hash) sharing one number, as the keys of a dictionary would.
-class Numbering {
- public:
-  int number(const py::object& value) {
-    py::object found = qv::dict_lookup(numbers_, value);
-    if (found) return static_cast<int>(PyLong_AsLong(found.ptr()));
-    int next = static_cast<int>(PyDict_GET_SIZE(numbers_.ptr()));
-    if (PyDict_SetItem(numbers_.ptr(), value.ptr(), py::int_(next).ptr()) != 0) throw py::error_already_set();
-    return next;
-  }
-
- private:
-  py::dict numbers_;
-};
-
 // Reads the facts of records for the core. Labels are numbered by Python
 // equality, so grouping by number groups exactly as a dictionary would.
 // The list the facts were read from must outlive them.
@@ -161,7 +136,7 @@ class FactsReader {
   // held by the caller: hashing and comparing it may run Python code.
   LabelId intern(const py::object& label) {
     if (!hashable(label)) return kUngroupable;
-    LabelId id = ids_.number(label);
+    auto id = static_cast<LabelId>(ids_.number(label));
     if (static_cast<size_t>(id) == labels_.size()) labels_.push_back(label);
     return id;
   }
@@ -210,11 +185,11 @@ class FactsReader {
     return qv::is_truthy(value) ? intern(value) : fallback;
   }
 
-  int match_number(const py::object& match) { return matches_.number(match); }
+  int match_number(const py::object& match) { return static_cast<int>(matches_.number(match)); }
 
-  Numbering ids_;
+  qv::EqualityNumbering ids_;
   std::vector<py::object> labels_;
-  Numbering matches_;
+  qv::EqualityNumbering matches_;
   DateReader dates_;
   LabelId unknown_ = 0, empty_ = 0;
 };
@@ -426,10 +401,6 @@ std::string record_file(py::handle store, const std::string& updated_at) {
   return file;
 }
 
-std::string path_bytes(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-}
-
 // ---------------------------------------------------------------------------
 // MatchupStore
 
@@ -448,7 +419,7 @@ py::object parse_record_file(const std::string& bytes) {
 
 py::list load_games(py::object self) {
   py::list games;
-  std::string file_path = path_bytes(self.attr("path"));
+  std::string file_path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
   RecordFileRecovery& recovery = store_file(self).recovery;
   std::string bytes;
   RecordFileRead read = qv::without_gil([&] { return recovery.load(file_path, bytes); });
@@ -492,18 +463,13 @@ void prune_locked(py::object self) {
 
 void save_locked(py::object self) {
   std::string file = record_file(self, qv::format_utc(qv::utc_now()));
-  std::string path = path_bytes(self.attr("path"));
+  std::string path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
   std::string failure;
   qv::FileError error;
   // The text is ours now; no Python object is touched.
   RecordFileRecovery& recovery = store_file(self).recovery;
   failure = qv::without_gil([&] { return recovery.save(path, file, &error); });
-  if (!failure.empty()) {
-    // The OSError subclass the interpreter raises for this errno, naming the file.
-    errno = error.number;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
-    throw py::error_already_set();
-  }
+  if (!failure.empty()) qv::raise_file_error(error);
 }
 
 void init_store(py::object self, py::object base_dir) {
@@ -582,14 +548,9 @@ void reset(py::object self) {
 // text that UTF-8 cannot hold (lone surrogates) names none, like any other.
 std::optional<std::string> named_window_cutoff(py::handle window, qv::UtcMicros now) {
   if (!PyUnicode_Check(window.ptr())) return std::nullopt;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(window.ptr(), &size);
-  if (!data) {
-    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return window_cutoff({data, static_cast<size_t>(size)}, now);
+  std::optional<std::string_view> name = qv::utf8_or_nothing(window);
+  if (!name) return std::nullopt;
+  return window_cutoff(*name, now);
 }
 
 py::list filter_by_window(py::object games, py::object window) {

@@ -25,6 +25,7 @@
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/plain_class.h"
 #include "common/py_http.h"
 #include "common/py_print.h"
@@ -237,23 +238,12 @@ void post_crash(py::object self, py::object event) {
   }
 }
 
-std::string path_bytes(py::handle path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-}
-
-[[noreturn]] void raise_file_error(const qv::FileError& error) {
-  // The OSError subclass the interpreter raises for this errno, naming the file.
-  errno = error.number;
-  PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
-  throw py::error_already_set();
-}
-
 py::object read_json_file(py::handle path) {
-  std::string file = path_bytes(path);
+  std::string file = qv::path_bytes(path, qv::NulInPath::kept);
   std::string bytes;
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
-  if (!failure.empty()) raise_file_error(error);
+  if (!failure.empty()) qv::raise_file_error(error);
   return py::module_::import("json").attr("loads")(qv::to_text(bytes));
 }
 
@@ -263,10 +253,10 @@ void write_pending_file(py::handle path, py::handle events) {
   py::dict document;
   document[keys().events] = events;
   std::string text = qv::utf8(json_text(document, kPendingFileSeparators));
-  std::string file = path_bytes(path);
+  std::string file = qv::path_bytes(path, qv::NulInPath::kept);
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
-  if (!failure.empty()) raise_file_error(error);
+  if (!failure.empty()) qv::raise_file_error(error);
 }
 
 // Events by identity: the lists that hold them keep them alive meanwhile.

@@ -4,6 +4,8 @@
 #include <windows.h>
 #endif
 
+#include "common/ascii_case.h"
+
 namespace qv::watchers {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr bool kFoldsCase = false;
 // An ASCII character as the comparison sees it: letters lower-cased where
 // case does not count, which is all the invariant lower case does to ASCII.
 unsigned char ascii_folded(unsigned char c) {
-  return kFoldsCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  return kFoldsCase ? static_cast<unsigned char>(qv::ascii_lower(static_cast<char>(c))) : c;
 }
 
 // Whether ASCII `name_part` equals `folded_literal`, a wildcard's literal

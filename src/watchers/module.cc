@@ -19,9 +19,11 @@
 
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/equality_numbering.h"
 #include "common/guarded_step.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/py_print.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
@@ -65,16 +67,6 @@ double now_seconds(py::object* raw = nullptr) {
 
 void sleep_poll_interval() { py::module_::import("time").attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
 
-// The file-system bytes of a path (text or path-like), as os.fsencode gives them.
-// A path holding a NUL is refused as the os functions refuse it: cut at the
-// NUL it would name another file.
-std::string fs_path(py::handle path) {
-  py::object b = py::module_::import("os").attr("fsencode")(path);
-  std::string fs = py::reinterpret_borrow<py::bytes>(b).cast<std::string>();
-  if (fs.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
-  return fs;
-}
-
 void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
 
 py::dict event_of(const char* kind) {
@@ -101,7 +93,7 @@ py::object uuid_from_path(py::handle path) {
   return found.attr("group")(1);
 }
 
-py::float_ mtime_or_zero(py::handle path) { return py::float_(file_mtime(fs_path(path)).value_or(0.0)); }
+py::float_ mtime_or_zero(py::handle path) { return py::float_(file_mtime(qv::path_bytes(path)).value_or(0.0)); }
 
 // The per-match logs of one listing. A listed name joined to `prefix_fs` is
 // the log's path as file-system bytes; its text (the listing's own form of the
@@ -135,24 +127,21 @@ Listing list_logs(py::handle dir) {
   if (PyUnicode_Check(pathname.ptr())) {
     py::tuple parts = os_path.attr("split")(pathname);
     py::object dirname = parts[0], basename = parts[1];
-    Py_ssize_t length = 0;
-    const char* base_utf8 = PyUnicode_AsUTF8AndSize(basename.ptr(), &length);
-    if (!base_utf8) PyErr_Clear();
-    std::string dir_fs = fs_path(dirname);
+    std::optional<std::string_view> base_utf8 = qv::utf8_or_nothing(basename);
+    std::string dir_fs = qv::path_bytes(dirname);
     std::optional<FileNameWildcard> wildcard;
-    if (base_utf8 && has_wildcard({base_utf8, static_cast<std::size_t>(length)}) && !has_wildcard(dir_fs))
-      wildcard = FileNameWildcard::parse({base_utf8, static_cast<std::size_t>(length)});
+    if (base_utf8 && has_wildcard(*base_utf8) && !has_wildcard(dir_fs)) wildcard = FileNameWildcard::parse(*base_utf8);
     if (wildcard) {
       listing.logs = qv::without_gil([&] { return list_matching_logs(dir_fs, *wildcard); });
       if (!dir_fs.empty()) {
         listing.prefix = os_path.attr("join")(dirname, "");
-        listing.prefix_fs = fs_path(listing.prefix);
+        listing.prefix_fs = qv::path_bytes(listing.prefix);
       }
       return listing;
     }
   }
   for (py::handle path : py::module_::import("glob").attr("glob")(pathname)) {
-    std::string fs = fs_path(path);
+    std::string fs = qv::path_bytes(path);
     std::optional<double> mtime = file_mtime(fs);
     listing.logs.push_back({std::move(fs), mtime});
     listing.paths.push_back(py::reinterpret_borrow<py::object>(path));
@@ -260,7 +249,7 @@ class WatcherBooks final : public MatchBooks {
     std::vector<std::optional<std::string>> paths;
     for (py::handle key : tails_) {
       tailed_.push_back(py::reinterpret_borrow<py::object>(key));
-      paths.push_back(PyUnicode_Check(key.ptr()) ? std::optional<std::string>(fs_path(key)) : std::nullopt);
+      paths.push_back(PyUnicode_Check(key.ptr()) ? std::optional<std::string>(qv::path_bytes(key)) : std::nullopt);
     }
     return paths;
   }
@@ -510,7 +499,7 @@ void text_log_cycle(py::handle self) {
   if (!qv::is_truthy(path)) return;
   std::string fs;
   try {
-    fs = fs_path(path);
+    fs = qv::path_bytes(path);
   } catch (const py::value_error&) {
     return;  // like os.path.exists: a path the os refuses names nothing
   }
@@ -618,9 +607,9 @@ class DraftLines {
   py::list recent_picks() const {
     py::list out;
     if (last_token_.is_none()) return out;
-    py::object key = qv::dict_lookup(tokens_, last_token_);
+    std::optional<DraftToken> key = tokens_.find(last_token_);
     if (!key) return out;
-    for (CardId id : draft_.picks(key.cast<DraftToken>())) out.append(cards_[id]);
+    for (CardId id : draft_.picks(*key)) out.append(cards_[id]);
     return out;
   }
 
@@ -640,12 +629,7 @@ class DraftLines {
   }
 
  private:
-  DraftToken token_of(const py::object& token) {
-    if (py::object known = qv::dict_lookup(tokens_, token)) return known.cast<DraftToken>();
-    const auto key = static_cast<DraftToken>(PyDict_GET_SIZE(tokens_.ptr()));
-    tokens_[token] = key;
-    return key;
-  }
+  DraftToken token_of(const py::object& token) { return tokens_.number(token); }
 
   CardId card_of(const py::object& id) {
     cards_.push_back(id);
@@ -697,7 +681,7 @@ class DraftLines {
   };
 
   DraftReplay draft_;
-  py::dict tokens_;                 // token -> its number, by Python equality
+  qv::EqualityNumbering tokens_;
   std::vector<py::object> cards_;  // by card number
   py::object last_token_ = py::none();
   py::object last_pack_;  // null: no pack line yet
@@ -835,7 +819,7 @@ void replay_window(py::handle self, std::string_view window) {
 }
 
 void seek_to_end_of_existing(py::object self, py::object path) {
-  const std::string fs = fs_path(path);
+  const std::string fs = qv::path_bytes(path);
   const std::optional<FileState> state = file_state(fs);
   if (!state) {
     self.attr("_offset") = 0;

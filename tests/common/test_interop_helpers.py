@@ -1,6 +1,8 @@
 """The shared interop helpers read Python values as Python code would, and
 keep every object they hand out alive while user code changes its container."""
+import errno
 import inspect
+import os
 import sys
 import types
 
@@ -299,3 +301,59 @@ def test_plain_class_is_an_ordinary_class():
             return "sub " + super().shout()
 
     assert Sub("y").shout() == "sub Y"
+
+
+class _PathLike:
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
+
+
+@pytest.mark.parametrize("path", [
+    "plain.json", "dé/jà.json", "lone\udcff.json", b"raw\xff.json", _PathLike("via/fspath"), _PathLike(b"via/bytes"),
+])
+@pytest.mark.parametrize("keep_nul", [False, True])
+def test_path_bytes_are_os_fsencode(path, keep_nul):
+    assert probe.path_bytes(path, keep_nul) == os.fsencode(path)
+
+
+@pytest.mark.parametrize("path", ["a\0b", b"a\0b", _PathLike("a\0b")])
+def test_a_path_holding_a_nul_is_refused_or_kept_as_asked(path):
+    with pytest.raises(ValueError, match="embedded null byte"):
+        probe.path_bytes(path, False)
+    assert probe.path_bytes(path, True) == os.fsencode(path)
+
+
+@pytest.mark.parametrize("path", [3, None, bytearray(b"x"), _PathLike(3)])
+def test_a_value_that_is_no_path_fails_as_os_fsencode_does(path):
+    with pytest.raises(TypeError) as ours:
+        probe.path_bytes(path, True)
+    with pytest.raises(TypeError) as theirs:
+        os.fsencode(path)
+    assert str(ours.value) == str(theirs.value)
+
+
+@pytest.mark.parametrize("number, kind", [
+    (errno.ENOENT, FileNotFoundError), (errno.EACCES, PermissionError), (errno.EISDIR, IsADirectoryError),
+])
+def test_a_file_error_raises_the_interpreters_oserror(number, kind):
+    with pytest.raises(kind) as raised:
+        probe.raise_file_error(number, "/some/file")
+    assert (raised.value.errno, raised.value.filename) == (number, "/some/file")
+
+
+@pytest.mark.parametrize("text", ["", "plain", "déjà vu", "lone \ud800 high", "lone \udfff low", "\U0001f600"])
+def test_utf8_forms_of_a_text(text):
+    try:
+        strict = text.encode("utf-8")
+    except UnicodeEncodeError:
+        strict = None
+    assert probe.utf8_or_nothing(text) == strict
+    assert probe.utf8_surrogatepass(text) == text.encode("utf-8", "surrogatepass")
+
+
+def test_utf8_or_nothing_refuses_what_is_no_text():
+    with pytest.raises(TypeError):
+        probe.utf8_or_nothing(b"bytes")
