@@ -121,7 +121,7 @@ py::str player_history_key(py::handle name) {
   if (!PyUnicode_Check(text.ptr()))
     throw py::type_error(std::string("an opponent name must be text, not ") + Py_TYPE(text.ptr())->tp_name);
   // Lone surrogates keep bytes of their own: each still becomes one "_".
-  return py::str(opponent_key(qv::utf8_keeping_surrogates(qv::str_lower(qv::str_strip(text)))));
+  return py::str(opponent_key(qv::utf8_surrogatepass(qv::str_lower(qv::str_strip(text)))));
 }
 
 py::object newest_history_entry(py::handle entries) {

@@ -199,7 +199,7 @@ void open_url(py::object, py::object url) {
   if (!qv::is_truthy(url)) return;
   qv::run_guarded("[api] open_url failed: ", [&] {
     if (!PyUnicode_Check(url.ptr())) throw py::type_error("the address is not text");
-    std::optional<std::string_view> address = qv::utf8_view(url);
+    std::optional<std::string_view> address = qv::utf8_or_nothing(url);
     if (!address) throw py::value_error("the address holds a character that cannot be sent: " + repr_of(url));
     qv::WebAddressRefusal refusal = qv::web_address_refusal(*address, kLinkSchemes);
     if (refusal == qv::WebAddressRefusal::scheme)

@@ -49,7 +49,7 @@ py::object format_from_window_title(const py::object& known_formats) {
   qv::run_quietly([&] {
     auto window = qv::unpack(sibling("win32").attr("find_mtgo_window")(), 3);
     py::object title = window[2].is_none() ? py::str("") : window[2];
-    std::string lowered_title = qv::utf8_keeping_surrogates(qv::str_lower(title));
+    std::string lowered_title = qv::utf8_surrogatepass(qv::str_lower(title));
     // The names are lower-cased up to the first that cannot be: a format
     // before it may still be named; only when none is does its error count.
     std::vector<py::object> names;
@@ -57,7 +57,7 @@ py::object format_from_window_title(const py::object& known_formats) {
     std::exception_ptr unreadable;
     for (py::handle name : known_formats) {
       try {
-        lowered_names.push_back(qv::utf8_keeping_surrogates(qv::str_lower(name)));
+        lowered_names.push_back(qv::utf8_surrogatepass(qv::str_lower(name)));
       } catch (...) {
         unreadable = std::current_exception();
         break;

@@ -530,7 +530,7 @@ void open_in_browser(py::handle address) {
   constexpr qv::WebSchemes kSchemes = qv::WebSchemes::https_only;
   std::string reason(qv::describe(qv::WebAddressRefusal::scheme, kSchemes));
   if (PyUnicode_Check(address.ptr())) {
-    if (std::optional<std::string_view> view = qv::utf8_view(address)) {
+    if (std::optional<std::string_view> view = qv::utf8_or_nothing(address)) {
       reason = std::string(qv::describe(qv::web_address_refusal(*view, kSchemes), kSchemes));
     } else {
       reason = "the address holds a character that cannot be sent";

@@ -45,22 +45,6 @@ std::optional<std::string_view> ascii_view(py::handle value) {
   return std::string_view(static_cast<const char*>(PyUnicode_DATA(o)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(o)));
 }
 
-std::optional<std::string_view> utf8_view(py::handle text) {
-  if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected str");
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (data) return std::string_view(data, static_cast<std::size_t>(size));
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-  PyErr_Clear();
-  return std::nullopt;
-}
-
-std::string utf8_keeping_surrogates(py::handle text) {
-  if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected str");
-  py::bytes bytes = steal_or_throw<py::bytes>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
-  return std::string(bytes);
-}
-
 std::string text_of(py::handle value) {
   if (auto ascii = ascii_view(value)) return std::string(*ascii);
   if (PyUnicode_Check(value.ptr())) return utf8(value);

@@ -36,16 +36,6 @@ pybind11::list text_list(const std::vector<std::string>& texts);
 // as the str: hold the object while it is used.
 std::optional<std::string_view> ascii_view(pybind11::handle value);
 
-// The UTF-8 of a str, held by the str itself (hold the object while the view
-// is used), or nullopt when the text holds a lone surrogate, which UTF-8 has
-// no bytes for. TypeError for anything but a str.
-std::optional<std::string_view> utf8_view(pybind11::handle text);
-
-// The UTF-8 of a str with each lone surrogate kept as its own three bytes
-// (the "surrogatepass" encoding), so every character of any text has bytes of
-// its own; TypeError for anything but a str.
-std::string utf8_keeping_surrogates(pybind11::handle text);
-
 // The UTF-8 of str(value); ASCII text is read in place. UnicodeEncodeError
 // for lone surrogates; str() errors propagate.
 std::string text_of(pybind11::handle value);
