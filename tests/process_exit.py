@@ -14,8 +14,9 @@ def assert_exits_cleanly(script, runs):
     (local_server) by name."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
-    procs = [subprocess.Popen([sys.executable, "-c", script, str(0.01 * (i % 7))],
+    # faulthandler names the thread and the frames of a crash in the report.
+    procs = [subprocess.Popen([sys.executable, "-X", "faulthandler", "-c", script, str(0.01 * (i % 7))],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) for i in range(runs)]
     for proc in procs:
         out, err = proc.communicate(timeout=60)
-        assert proc.returncode == 0, err.decode()
+        assert proc.returncode == 0, f"status {proc.returncode}: {err.decode()}"

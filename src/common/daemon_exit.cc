@@ -17,8 +17,9 @@ namespace qv {
 namespace {
 
 // How long exit waits for the sections to park or end: loops check once a
-// cycle, sliced waits once a slice.
-constexpr auto kParkWait = std::chrono::seconds(3);
+// cycle, sliced waits once a slice, so the wait is short unless the machine
+// is so busy that a thread waits seconds for its turn; the bound is for that.
+constexpr auto kParkWait = std::chrono::seconds(10);
 
 // The sections of the whole process. Every extension module links its own
 // copy of this file, and a page's call may pass through several modules (the
