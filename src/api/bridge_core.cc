@@ -8,6 +8,7 @@
 #include "api/data_uri.h"
 #include "api/desktop_windows.h"
 #include "common/daemon_exit.h"
+#include "common/os_files.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -61,7 +62,7 @@ py::object find_overlay_handle(py::object self) {
 py::str branding_data_uri(py::object filename) {
   py::module_ os = py::module_::import("os");
   py::object path = os.attr("path").attr("join")(module_attr("_bundled_dir")(), "branding", filename);
-  std::string file_name = py::bytes(os.attr("fsencode")(path));
+  std::string file_name = qv::path_bytes(path, qv::NulInPath::kept);
   return py::str(qv::without_gil([&] { return file_data_uri(file_name, "image/png"); }));
 }
 

@@ -1,5 +1,7 @@
 #include "api/card_art.h"
 
+#include "common/ascii_case.h"
+
 namespace qv::api {
 
 namespace {
@@ -8,9 +10,7 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffi
   if (text.size() < lower_suffix.size()) return false;
   std::string_view tail = text.substr(text.size() - lower_suffix.size());
   for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_suffix[i]) return false;
+    if (qv::ascii_lower(tail[i]) != lower_suffix[i]) return false;
   }
   return true;
 }

@@ -9,11 +9,13 @@
 #include "api/bridge.h"
 #include "api/card_art.h"
 #include "api/data_uri.h"
+#include "common/ascii_case.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/fast_function.h"
 #include "common/guarded_step.h"
 #include "common/new_reference.h"
+#include "common/os_files.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -81,21 +83,13 @@ py::object card_record(py::handle lookup_local, py::handle id) {
   return qv::is_truthy(record) ? record : py::dict();
 }
 
-// os.fsencode(path): the bytes of a str or bytes path or of a path-like object.
-std::string path_bytes(py::handle path) {
-  PyObject* bytes = nullptr;
-  if (!PyUnicode_FSConverter(path.ptr(), &bytes)) throw py::error_already_set();
-  py::object held = py::reinterpret_steal<py::object>(bytes);
-  return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
-}
-
 // The art file named by a record's "image_path" as a data URI, or "" when
 // there is no path, nothing readable at it, or a value that names no file.
 py::str art_data_uri(py::handle record) {
   py::object path = qv::get_or_none(record, texts().image_path);
   if (!qv::is_truthy(path)) return texts().empty;
   std::string file_name;
-  if (!qv::run_quietly([&] { file_name = path_bytes(path); })) return texts().empty;
+  if (!qv::run_quietly([&] { file_name = qv::path_bytes(path); })) return texts().empty;
   std::string bytes;
   if (!qv::without_gil([&] { return read_art_file(file_name, bytes); })) return texts().empty;
   // The text is made in the str that holds it; nothing else sees the str
@@ -126,7 +120,7 @@ py::object upper_case(py::handle text) {
   const Py_ssize_t size = PyUnicode_GET_LENGTH(text.ptr());
   py::object upper = qv::steal_or_throw(PyUnicode_New(size, 127));
   Py_UCS1* out = PyUnicode_1BYTE_DATA(upper.ptr());
-  for (Py_ssize_t i = 0; i < size; ++i) out[i] = chars[i] >= 'a' && chars[i] <= 'z' ? chars[i] - ('a' - 'A') : chars[i];
+  for (Py_ssize_t i = 0; i < size; ++i) out[i] = static_cast<Py_UCS1>(qv::ascii_upper(static_cast<char>(chars[i])));
   return upper;
 }
 

@@ -13,6 +13,7 @@
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
+#include "common/os_files.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
@@ -61,7 +62,7 @@ py::str page_address(const char* page) {
   py::object bundle = sibling("paths").attr("_bundled_dir")();
   py::object path = os.attr("path").attr("abspath")(os.attr("path").attr("join")(bundle, "ui", page));
   py::object slashed = path.attr("replace")(os.attr("sep"), "/");
-  std::string bytes = py::bytes(os.attr("fsencode")(slashed));
+  std::string bytes = qv::path_bytes(slashed, qv::NulInPath::kept);
   return py::str(file_url(bytes));
 }
 

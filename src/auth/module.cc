@@ -30,6 +30,7 @@
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/event_wait.h"
+#include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
@@ -64,7 +65,6 @@ bool truthy(py::handle value) { return qv::is_truthy(value); }
 // mapping.get(key, "")
 py::object get_or_empty(py::handle mapping, const char* key) { return qv::get_or(mapping, key, py::str("")); }
 
-bool is_exception(const py::error_already_set& e) { return e.matches(PyExc_Exception); }
 
 // str(e) for a message; an error that cannot be shown still leaves a text.
 py::str error_text(const py::error_already_set& e) {
@@ -200,7 +200,7 @@ void emit(py::object self, py::object event, py::object payload) {
     try {
       fn(event, payload);
     } catch (py::error_already_set& e) {
-      if (!is_exception(e)) throw;
+      if (!qv::is_ordinary_error(e)) throw;
       try {
         qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, e.value()));
       } catch (py::error_already_set&) {
@@ -237,7 +237,7 @@ py::object http_call(py::object, py::object req) {
     py::object text = py::bytes(response.body).attr("decode")("utf-8");
     answer = qv::parse_json_answer(text);
   } catch (py::error_already_set& e) {
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     std::string message = "non-JSON response: " + error_text(e).cast<std::string>();
     py::raise_from(e, PyExc_RuntimeError, message.c_str());
     throw py::error_already_set();
@@ -355,7 +355,7 @@ py::object refresh_me(py::object self) {
     answer = self.attr("_http_get")("/me", token);
     outcome = PyDict_Check(answer.ptr()) ? RefreshOutcome::kProfile : RefreshOutcome::kNoProfile;
   } catch (py::error_already_set& e) {
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     if (qv::is_http_error(e, kTokenRejectedStatus)) outcome = RefreshOutcome::kTokenRejected;
   }
   switch (refresh_step(outcome)) {
@@ -423,13 +423,9 @@ std::optional<double> asked_interval(py::handle value) {
 FlowAnswer answer_status(py::handle answer) {
   py::object status = qv::get_or(answer, "status", py::str("pending"));
   if (!PyUnicode_Check(status.ptr())) return FlowAnswer::kPending;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(status.ptr(), &size);
-  if (!data) {
-    PyErr_Clear();  // lone surrogates: no status the backend knows
-    return FlowAnswer::kPending;
-  }
-  return read_flow_answer({data, static_cast<size_t>(size)});
+  std::optional<std::string_view> text = qv::utf8_or_nothing(status);
+  if (!text) return FlowAnswer::kPending;  // lone surrogates: no status the backend knows
+  return read_flow_answer(*text);
 }
 
 void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) {
@@ -455,7 +451,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     try {
       answer = self.attr("_http_post")("/device/status", body);
     } catch (py::error_already_set& e) {
-      if (!is_exception(e)) throw;
+      if (!qv::is_ordinary_error(e)) throw;
       qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
       continue;
     }
@@ -497,7 +493,7 @@ void run_flow(py::object self, const FlowTicket& ticket) {
   try {
     poll_flow(self, ticket, loop);
   } catch (py::error_already_set& e) {
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     end_flow(self, ticket, FlowEvent::kPollerFailed, error_text(e));
   }
 }
@@ -543,7 +539,7 @@ void open_in_browser(py::handle address) {
   try {
     py::module_::import("webbrowser").attr("open")(address);
   } catch (py::error_already_set& e) {
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     print_failure("[auth] open_browser failed: ", e);
   }
 }
@@ -580,7 +576,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     answer = self.attr("_http_post")("/device/init", body);
     if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
   } catch (py::error_already_set& e) {
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     py::str failure = error_text(e);
     {
       qv::HeldLock hold(lock_of(self));
@@ -622,7 +618,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   } catch (py::error_already_set& e) {
     // No thread to poll (the system refused one): the flow ends here rather
     // than staying pending with no one behind it.
-    if (!is_exception(e)) throw;
+    if (!qv::is_ordinary_error(e)) throw;
     self.attr("_flow_thread") = py::none();
     end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, error_text(e));
     return self.attr("device_flow_status")();
@@ -644,7 +640,7 @@ py::object cancel_device_flow(py::object self) {
       body["device_code"] = code;
       self.attr("_http_post")("/device/cancel", body);
     } catch (py::error_already_set& e) {
-      if (!is_exception(e)) throw;  // cancelled locally all the same
+      if (!qv::is_ordinary_error(e)) throw;  // cancelled locally all the same
     }
   }
   self.attr("_stop_flow_thread")();
@@ -666,7 +662,7 @@ void me_loop(py::object self) {
     try {
       self.attr("refresh_me")();
     } catch (py::error_already_set& e) {
-      if (!is_exception(e)) throw;
+      if (!qv::is_ordinary_error(e)) throw;
       print_failure("[auth] me refresh failed: ", e);
     }
     qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
