@@ -50,6 +50,7 @@ struct Recognition {
 Recognition recognise_deck(py::list main_rows) {
   py::object classify = sibling("kindsorter").attr("classify_decklist");
   py::int_ floor(kRecognitionFloor);
+  RecognitionLead lead;
   Recognition best;
   for (std::string_view format : kGuideFormats) {
     py::str format_name(format.data(), format.size());
@@ -62,8 +63,9 @@ Recognition recognise_deck(py::list main_rows) {
     });
     if (!answer) continue;
     py::object score = qv::either(qv::get_or_none(answer, "score"), py::int_(0));
-    if (!qv::py_compare(score, floor, Py_GE)) continue;
-    if (best.score && !qv::py_compare(score, best.score, Py_GT)) continue;
+    if (!lead.offer([&] { return qv::py_compare(score, floor, Py_GE); },
+                    [&] { return qv::py_compare(score, best.score, Py_GT); }))
+      continue;
     best = {format_name, qv::get_or_none(answer, "archetype"), score};
   }
   return best;
