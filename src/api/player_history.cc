@@ -60,13 +60,18 @@ py::dict fetch_history(py::handle key, py::handle token) {
   return unavailable("error");
 }
 
+// The class constant that holds each time of history_cache.h.
+const char* ttl_name(HistoryTtl kind) {
+  return kind == HistoryTtl::kFound ? "_PLAYER_HISTORY_TTL_HIT_S" : "_PLAYER_HISTORY_TTL_MISS_S";
+}
+
 bool still_fresh(py::handle self, py::handle cached, py::handle now) {
   py::object fetched_at = cached[py::int_(0)];
   py::object result = cached[py::int_(1)];
-  bool hit = qv::is_truthy(qv::get_or_none(result, "available"));
-  py::object ttl = self.attr(hit ? "_PLAYER_HISTORY_TTL_HIT_S" : "_PLAYER_HISTORY_TTL_MISS_S");
+  bool found = qv::is_truthy(qv::get_or_none(result, "available"));
   py::object age = qv::steal_or_throw(PyNumber_Subtract(now.ptr(), fetched_at.ptr()));
-  return qv::py_compare(age, ttl, Py_LT);
+  return history_still_fresh(found, qv::py_float_value(age),
+                             [&](HistoryTtl kind) { return qv::py_float_value(self.attr(ttl_name(kind))); });
 }
 
 bool signed_in(py::handle auth_mgr) {
@@ -138,8 +143,8 @@ py::object newest_history_entry(py::handle entries) {
 }
 
 void add_player_history_methods(py::dict& ns) {
-  ns["_PLAYER_HISTORY_TTL_HIT_S"] = kHistoryFoundTtlS;
-  ns["_PLAYER_HISTORY_TTL_MISS_S"] = kHistoryMissTtlS;
+  ns[ttl_name(HistoryTtl::kFound)] = kHistoryFoundTtlS;
+  ns[ttl_name(HistoryTtl::kMiss)] = kHistoryMissTtlS;
   ns["_PLAYER_HISTORY_NAME_RE"] = py::module_::import("re").attr("compile")(history_key_pattern());
   add_method(ns, "get_player_history", "opponent_name", &get_player_history, py::arg("opponent_name"));
 }
