@@ -379,8 +379,8 @@ void flush_once(py::object self) {
   }
   settle_batch(self, batch, sent);
   long long current = qv::py_int_value(self.attr("_retry_delay"));
-  // The ceiling is read only when a failure needs it.
-  self.attr("_retry_delay") = sent ? 0 : next_retry_delay(current, g_module.integer("MAX_RETRY_DELAY_S"));
+  self.attr("_retry_delay") =
+      retry_delay_after(sent, current, [] { return g_module.integer("MAX_RETRY_DELAY_S"); });
 }
 
 // Counts a flush of the flush thread for stop(), which waits for it to end,

@@ -32,6 +32,28 @@ TEST(NextRetryDelay, NeverGoesBelowSixtyAndNeverOverflows) {
   }
 }
 
+TEST(RetryDelayAfter, OneSuccessClearsTheBackOffAndAFailureLengthensIt) {
+  struct Case {
+    bool sent;
+    long long current, expected;
+  };
+  const Case cases[] = {
+      {true, 0, 0},      {true, 600, 0},  // a success clears any back-off
+      {false, 0, 60},    {false, 60, 120},
+      {false, 480, 600}, {false, 600, 600},
+  };
+  for (const Case& c : cases) {
+    int ceiling_reads = 0;
+    auto ceiling = [&] {
+      ++ceiling_reads;
+      return kMaxRetryDelayS;
+    };
+    EXPECT_EQ(retry_delay_after(c.sent, c.current, ceiling), c.expected)
+        << (c.sent ? "sent" : "failed") << " with " << c.current << " in force";
+    EXPECT_EQ(ceiling_reads, c.sent ? 0 : 1) << "the ceiling is read only after a failure";
+  }
+}
+
 TEST(RetryPending, WaitsOnlyWhileTheDelayRunsFromTheAttemptsStart) {
   struct Case {
     long long delay;
