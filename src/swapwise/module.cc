@@ -23,6 +23,7 @@
 #include "common/py_round.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
+#include "common/sibling_import.h"
 #include "swapwise/advice_notes.h"
 #include "swapwise/card_index_py.h"
 #include "swapwise/card_meta_py.h"
@@ -578,8 +579,8 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
 PYBIND11_MODULE(swapwise, m) {
   g_attrs.bind(m);
   // The card index and the rules-text store: a missing name fails the import.
-  py::module_ quillbook = py::module_::import("service.quillbook");
-  py::module_ rulesleaf = py::module_::import("service.rulesleaf");
+  py::module_ quillbook = qv::import_sibling(m, "quillbook");
+  py::module_ rulesleaf = qv::import_sibling(m, "rulesleaf");
   m.attr("Counter") = py::module_::import("collections").attr("Counter");
   m.attr("lookup_by_name") = quillbook.attr("lookup_by_name");
   m.attr("lookup_local") = quillbook.attr("lookup_local");
