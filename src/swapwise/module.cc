@@ -52,15 +52,14 @@ struct Keys {
           cat_id = qv::interned("cat_id"), cmc = qv::interned("cmc"), colors = qv::interned("colors"),
           cost = qv::interned("cost"), count = qv::interned("count"), gih_wr = qv::interned("gih_wr"),
           is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"), name = qv::interned("name"),
-          rarity = qv::interned("rarity"), empty = qv::interned("");
+          rarity = qv::interned("rarity");
 };
 const Keys& keys() {
   static const auto* k = new Keys();  // lives for the process, as the interned texts do
   return *k;
 }
 
-// The empty text, shared rather than made afresh at each fall-back.
-py::object empty_text() { return keys().empty; }
+using qv::empty_text;
 
 // str.lower() and str.upper() of a text. For ASCII text they only change the
 // letters A-Z, which is done here; other text goes to the interpreter.
