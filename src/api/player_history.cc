@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "api/availability_result.h"
 #include "api/bridge.h"
 #include "api/history_cache.h"
 #include "api/opponent_key.h"
@@ -28,13 +29,6 @@ namespace {
 
 constexpr const char* kHistoryPath = "/api/player-history/";
 
-py::dict unavailable(const char* reason) {
-  py::dict result;
-  result["available"] = false;
-  result["reason"] = reason;
-  return result;
-}
-
 // The backend's answer for `key`: {"available": True, "data": <answer>}, or
 // "no_record" for status 404 and "error" for any other failure, never raised.
 py::dict fetch_history(py::handle key, py::handle token) {
@@ -48,10 +42,7 @@ py::dict fetch_history(py::handle key, py::handle token) {
     qv::HttpResponse response = qv::send_http(request);
     // A redirect is never followed, so the token goes to the backend alone: no history came back.
     if (response.status >= 300) return unavailable("error");
-    py::dict found;
-    found["available"] = true;
-    found["data"] = qv::parse_json_answer(qv::to_text(response.body));
-    return found;
+    return available("data", qv::parse_json_answer(qv::to_text(response.body)));
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
     if (qv::is_http_error(e, 404)) return unavailable("no_record");

@@ -12,8 +12,7 @@
 #include "api/bridge.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
-#include "common/python_text.h"
-#include "common/sign_in_flow_state.h"
+#include "common/sign_in_answers.h"
 #include "tallyhall/overview_fields.h"
 
 namespace py = pybind11;
@@ -29,11 +28,7 @@ py::dict answer(std::initializer_list<std::pair<const char*, py::object>> items)
   return d;
 }
 
-py::dict signed_out() { return answer({{"signed_in", py::bool_(false)}}); }
-// A sign-in flow's state as the sign-in manager names it.
-py::str flow_state(qv::SignInFlowState state) { return qv::to_text(qv::flow_state_name(state)); }
-
-py::dict idle_flow() { return answer({{"state", flow_state(qv::SignInFlowState::kIdle)}}); }
+py::dict idle_flow() { return answer({{"state", qv::flow_state_text(qv::SignInFlowState::kIdle)}}); }
 
 // Most collaborators count as missing when false in a truth test; the Twitch
 // link object only when it is None.
@@ -53,10 +48,10 @@ struct Forward {
 };
 
 const Forward kForwards[] = {
-    {"get_auth_status", "_auth_mgr", "signed_in_status", Missing::when_false, &signed_out},
+    {"get_auth_status", "_auth_mgr", "signed_in_status", Missing::when_false, &qv::signed_out_status},
     {"get_login_flow", "_auth_mgr", "device_flow_status", Missing::when_false, &idle_flow},
     {"cancel_login", "_auth_mgr", "cancel_device_flow", Missing::when_false, &idle_flow},
-    {"refresh_auth", "_auth_mgr", "refresh_me", Missing::when_false, &signed_out},
+    {"refresh_auth", "_auth_mgr", "refresh_me", Missing::when_false, &qv::signed_out_status},
     {"start_twitch_link", "_twitch_link", "start_flow", Missing::when_none,
      [] { return answer({{"state", py::str("error")}, {"error", py::str("unavailable")}}); }},
     {"get_twitch_link_flow", "_twitch_link", "get_flow", Missing::when_none, &idle_flow},
@@ -107,7 +102,7 @@ py::object device_name() {
 py::object start_login(py::object self) {
   py::object auth_mgr = self.attr("_auth_mgr");
   if (!qv::is_truthy(auth_mgr)) {
-    return answer({{"state", flow_state(qv::SignInFlowState::kError)}, {"error", py::str("auth disabled")}});
+    return answer({{"state", qv::flow_state_text(qv::SignInFlowState::kError)}, {"error", py::str("auth disabled")}});
   }
   py::dict keywords;
   keywords["device_name"] = device_name();
@@ -117,7 +112,7 @@ py::object start_login(py::object self) {
 
 py::object logout(py::object self) {
   py::object auth_mgr = self.attr("_auth_mgr");
-  if (!qv::is_truthy(auth_mgr)) return signed_out();
+  if (!qv::is_truthy(auth_mgr)) return qv::signed_out_status();
   auth_mgr.attr("logout")();
   return auth_mgr.attr("signed_in_status")();
 }

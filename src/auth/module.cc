@@ -39,6 +39,7 @@
 #include "common/py_print.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
+#include "common/sign_in_answers.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 #include "common/web_address.h"
@@ -109,8 +110,6 @@ bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generat
 
 // ---------------------------------------------------------------- flow state
 
-py::str state_text(FlowState state) { return qv::to_text(qv::flow_state_name(state)); }
-
 // The state `_flow_state` names; nullopt for a text no state has (or no text).
 std::optional<FlowState> flow_state(py::handle self) {
   py::object name = self.attr("_flow_state");
@@ -128,7 +127,7 @@ std::optional<FlowState> flow_state(py::handle self) {
 // text for the events whose error carries one. Lock held.
 void apply_flow_event(py::handle self, FlowEvent event, py::handle detail = py::handle()) {
   FlowChange change = flow_change(flow_state(self), event);
-  if (change.state) self.attr("_flow_state") = state_text(*change.state);
+  if (change.state) self.attr("_flow_state") = qv::flow_state_text(*change.state);
   if (change.clears_codes) {
     self.attr("_flow_user_code") = "";
     self.attr("_flow_device_code") = "";
@@ -142,12 +141,6 @@ void apply_flow_event(py::handle self, FlowEvent event, py::handle detail = py::
 }
 
 // ---------------------------------------------------------------- status views
-
-py::dict signed_out() {
-  py::dict status;
-  status["signed_in"] = false;
-  return status;
-}
 
 py::dict device_flow_status(py::object self) {
   qv::HeldLock hold(lock_of(self));
@@ -164,7 +157,7 @@ py::dict device_flow_status(py::object self) {
 py::dict signed_in_status(py::object self) {
   qv::HeldLock hold(lock_of(self));
   py::object profile = self.attr("_profile");
-  if (!truthy(profile) || !truthy(qv::get_or_none(self.attr("config"), "auth_token"))) return signed_out();
+  if (!truthy(profile) || !truthy(qv::get_or_none(self.attr("config"), "auth_token"))) return qv::signed_out_status();
   py::dict status;
   status["signed_in"] = true;
   status["email"] = get_or_empty(profile, "email");
@@ -338,7 +331,7 @@ py::object sign_out(py::object self, AccountChange cause, py::handle sent_token 
     }
   }
   if (!still_signed_in) return self.attr("signed_in_status")();
-  self.attr("_emit")("auth-changed", signed_out());
+  self.attr("_emit")("auth-changed", qv::signed_out_status());
   py::dict ok;
   ok["ok"] = true;
   return ok;
@@ -348,7 +341,7 @@ py::object logout(py::object self) { return sign_out(self, AccountChange::kUserS
 
 py::object refresh_me(py::object self) {
   py::object token = get_or_empty(self.attr("config"), "auth_token");
-  if (!truthy(token)) return signed_out();
+  if (!truthy(token)) return qv::signed_out_status();
   py::object answer;
   RefreshOutcome outcome = RefreshOutcome::kFailed;
   try {
@@ -698,7 +691,7 @@ void init_manager(py::object self, py::object config, py::object save_config_fn)
   self.attr("_flow_deadline") = 0.0;
   self.attr("_flow_thread") = py::none();
   self.attr("_flow_stop") = threading.attr("Event")();
-  self.attr("_flow_state") = state_text(FlowState::kIdle);
+  self.attr("_flow_state") = qv::flow_state_text(FlowState::kIdle);
   self.attr("_flow_error") = "";
   self.attr("_listeners") = py::list();
   py::object stored = py::none();

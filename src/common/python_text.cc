@@ -1,11 +1,17 @@
 #include "common/python_text.h"
 
+#include "common/dict_access.h"
 #include "common/new_reference.h"
 #include "common/py_values.h"
 
 namespace py = pybind11;
 
 namespace qv {
+
+py::str empty_text() {
+  static constinit Key empty("");
+  return py::reinterpret_borrow<py::str>(empty.ptr());
+}
 
 py::str to_text(std::string_view utf8, const char* errors) {
   return steal_or_throw<py::str>(PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), errors));

@@ -10,6 +10,10 @@
 
 namespace qv {
 
+// The empty str, the one interned object: a fallback text that costs no
+// allocation.
+pybind11::str empty_text();
+
 // str of UTF-8 bytes. `errors` is a codec error handler ("strict" raises
 // UnicodeDecodeError; "surrogatepass" and "replace" as Python's codecs).
 pybind11::str to_text(std::string_view utf8, const char* errors = "strict");

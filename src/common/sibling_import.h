@@ -1,6 +1,9 @@
 // Importing a sibling module of the package an extension module was loaded
 // from (service.paths beside service.watchers), so the stand-ins and the
-// host's own modules are found the same way.
+// host's own modules are found the same way. Every module reaches its
+// siblings only through import_sibling, never under a written-out package
+// name: the names it binds from a sibling become module attributes at import,
+// and whatever it needs later it looks up here at each use.
 #pragma once
 
 #include <pybind11/pybind11.h>

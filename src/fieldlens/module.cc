@@ -66,12 +66,12 @@ constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
     kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
-    kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kEmpty(""), kUnnamed("?");
+    kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kUnnamed("?");
 // The card index and rules-text functions this module binds, read at each use.
 constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
     kGetCachedMeta("get_cached_meta");
 
-py::str empty_text() { return py::reinterpret_borrow<py::str>(kEmpty); }
+using qv::empty_text;
 
 // `mapping.get(key) or fallback`: the fallback for a missing or false value
 // (qv::get_or keeps a stored false value).

@@ -23,6 +23,7 @@
 #include "common/py_round.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
+#include "common/sibling_import.h"
 #include "swapwise/advice_notes.h"
 #include "swapwise/card_index_py.h"
 #include "swapwise/card_meta_py.h"
@@ -51,15 +52,14 @@ struct Keys {
           cat_id = qv::interned("cat_id"), cmc = qv::interned("cmc"), colors = qv::interned("colors"),
           cost = qv::interned("cost"), count = qv::interned("count"), gih_wr = qv::interned("gih_wr"),
           is_creature = qv::interned("is_creature"), is_land = qv::interned("is_land"), name = qv::interned("name"),
-          rarity = qv::interned("rarity"), empty = qv::interned("");
+          rarity = qv::interned("rarity");
 };
 const Keys& keys() {
   static const auto* k = new Keys();  // lives for the process, as the interned texts do
   return *k;
 }
 
-// The empty text, shared rather than made afresh at each fall-back.
-py::object empty_text() { return keys().empty; }
+using qv::empty_text;
 
 // str.lower() and str.upper() of a text. For ASCII text they only change the
 // letters A-Z, which is done here; other text goes to the interpreter.
@@ -578,8 +578,8 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
 PYBIND11_MODULE(swapwise, m) {
   g_attrs.bind(m);
   // The card index and the rules-text store: a missing name fails the import.
-  py::module_ quillbook = py::module_::import("service.quillbook");
-  py::module_ rulesleaf = py::module_::import("service.rulesleaf");
+  py::module_ quillbook = qv::import_sibling(m, "quillbook");
+  py::module_ rulesleaf = qv::import_sibling(m, "rulesleaf");
   m.attr("Counter") = py::module_::import("collections").attr("Counter");
   m.attr("lookup_by_name") = quillbook.attr("lookup_by_name");
   m.attr("lookup_local") = quillbook.attr("lookup_local");

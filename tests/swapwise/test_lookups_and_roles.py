@@ -43,6 +43,50 @@ def test_a_missing_card_index_name_fails_the_import(tmp_path):
     assert "lookup_by_name" in out.stderr
 
 
+_STUB_SIBLINGS = {
+    "quillbook.py": "def lookup_by_name(name):\n    return None\n\ndef lookup_local(cat_id):\n    return None\n",
+    "rulesleaf.py": "def get_cached_meta(names):\n    return {}\n\ndef prefetch_async(names):\n    pass\n",
+}
+
+
+@pytest.mark.parametrize("missing, expected", [
+    (None, "bound quorvane_host.swapwise True True True True False"),
+    ("quillbook.py", "ImportError ModuleNotFoundError No module named 'quorvane_host.quillbook'"),
+    ("rulesleaf.py", "ImportError ModuleNotFoundError No module named 'quorvane_host.rulesleaf'"),
+])
+def test_siblings_come_from_the_package_the_module_was_loaded_from(tmp_path, missing, expected):
+    import os
+    import shutil
+    import subprocess
+    import sys
+
+    import service
+    pkg = tmp_path / "quorvane_host"
+    pkg.mkdir()
+    (pkg / "__init__.py").write_text("")
+    for name, text in _STUB_SIBLINGS.items():
+        if name != missing:
+            (pkg / name).write_text(text)
+    src = service.__path__[0]
+    so = next(p for p in os.listdir(src) if p.startswith("swapwise."))
+    shutil.copy(os.path.join(src, so), pkg / so)
+    script = (
+        "import sys\n"
+        "try:\n"
+        "    from quorvane_host import swapwise as sw\n"
+        "except ImportError as e:\n"
+        "    print(type(e).__name__, type(e.__cause__).__name__, e.__cause__)\n"
+        "else:\n"
+        "    from quorvane_host import quillbook, rulesleaf\n"
+        "    print('bound', sw.__name__, sw.lookup_local is quillbook.lookup_local,\n"
+        "          sw.lookup_by_name is quillbook.lookup_by_name, sw.get_cached_meta is rulesleaf.get_cached_meta,\n"
+        "          sw.prefetch_async is rulesleaf.prefetch_async, 'service' in sys.modules)\n"
+    )
+    out = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": str(tmp_path)})
+    assert (out.stdout.strip(), out.returncode) == (expected, 0), out.stderr
+
+
 @pytest.mark.parametrize("row, expected", [
     # Known id: the record wins over the row.
     ({"cat_id": "CID", "name": "whatever", "colors": "g"},
