@@ -18,7 +18,7 @@ namespace {
 
 py::object ratings_provider() { return sibling("scorewell").attr("get_default_provider")(); }
 
-// An archetype list's color pair as the tables key it: its letters in W, U,
+// A color pair of winlore's list as the tables key it: its letters in W, U,
 // B, R, G order, the spelling the deck builder looks a table up by, whatever
 // order the list writes the pair in ("GW" is asked for and kept as "WG").
 // Text that is already in that order, or that holds anything but color
@@ -33,15 +33,15 @@ py::object table_key(py::handle pair) {
   return py::str(ordered);
 }
 
-// The set's per-color-pair tables, one request per archetype of the list,
+// The set's per-color-pair tables, one request per pair of the list,
 // kept under the pair in WUBRG order when the provider has a table for it;
 // empty without a set code.
 py::dict pair_tables(const py::object& set_code) {
   py::dict tables;
   if (!qv::is_truthy(set_code)) return tables;
   py::object provider = ratings_provider();
-  py::object archetypes = sibling("winlore").attr("ARCHETYPES");
-  for (py::handle pair : archetypes) {
+  py::object color_pairs = sibling("winlore").attr("ARCHETYPES");
+  for (py::handle pair : color_pairs) {
     py::object key = table_key(pair);
     py::object table = provider.attr("get_archetype_ratings")(set_code, key);
     if (qv::is_truthy(table)) tables[key] = table;

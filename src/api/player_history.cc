@@ -20,6 +20,7 @@
 #include "common/py_http.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
+#include "common/wall_clock.h"
 
 namespace py = pybind11;
 
@@ -94,7 +95,7 @@ void hand_over_archetype(py::handle self, py::handle result) {
 py::object get_player_history(py::object self, py::object opponent_name) {
   py::str key = player_history_key(opponent_name);
   if (!qv::is_truthy(self.attr("_PLAYER_HISTORY_NAME_RE").attr("match")(key))) return unavailable("invalid_name");
-  py::object now = py::module_::import("time").attr("time")();
+  py::object now = qv::wall_clock_reading();
   py::object cache = self.attr("_player_history_cache");
   py::object cached = qv::get_or_none(cache, key);
   if (!cached.is_none() && still_fresh(self, cached, now)) return cached[py::int_(1)];

@@ -9,6 +9,7 @@
 #include "common/dict_access.h"
 #include "common/guarded_step.h"
 #include "common/py_values.h"
+#include "common/wall_clock.h"
 
 namespace py = pybind11;
 
@@ -111,7 +112,7 @@ py::dict get_log_watch_status(py::object) {
         first = false;
       }
       if (newest > 0) {
-        double now = qv::py_float(py::module_::import("time").attr("time")()).cast<double>();
+        double now = qv::wall_clock_now();
         age = std::max(0LL, static_cast<long long>(std::trunc(now - newest)));
       }
     }

@@ -15,7 +15,6 @@
 // token or change the state.
 #include <pybind11/pybind11.h>
 
-#include <chrono>
 #include <climits>
 #include <exception>
 #include <optional>
@@ -42,6 +41,7 @@
 #include "common/sign_in_answers.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
+#include "common/wall_clock.h"
 #include "common/web_address.h"
 
 namespace py = pybind11;
@@ -79,10 +79,6 @@ py::str error_text(const py::error_already_set& e) {
 // "{prefix}{e}" printed as one flushed line.
 void print_failure(const char* prefix, const py::error_already_set& e) {
   qv::print_line(py::str(prefix) + error_text(e));
-}
-
-double now_s() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 py::str time_text_now() { return qv::to_text(qv::format_utc(qv::utc_now())); }
@@ -148,7 +144,8 @@ py::dict device_flow_status(py::object self) {
   status["state"] = self.attr("_flow_state");
   status["user_code"] = self.attr("_flow_user_code");
   status["verification_uri"] = self.attr("_flow_verification_uri");
-  double left = whole_seconds_left(qv::py_float_value(self.attr("_flow_deadline")), now_s());
+  double deadline = qv::py_float_value(self.attr("_flow_deadline"));
+  double left = whole_seconds_left(deadline, qv::wall_clock_now());
   status["expires_in"] = qv::steal_or_throw(PyLong_FromDouble(left));
   status["error"] = self.attr("_flow_error");
   return status;
@@ -434,7 +431,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     }
     bool has_code = truthy(code);
     double deadline_s = has_code ? qv::py_float_value(deadline) : 0.0;  // not read for a flow without a code
-    if (flow_lapsed(has_code, deadline_s, now_s())) {
+    if (flow_lapsed(has_code, deadline_s, qv::wall_clock_now())) {
       return end_flow(self, ticket, FlowEvent::kLapsed);  // tells the listeners whether the state changed or not
     }
     double wait_s = qv::py_float_value(interval);
@@ -586,7 +583,8 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   std::exception_ptr unreadable;
   try {
     interval = init_interval(whole_seconds(qv::get_or_none(answer, "interval"), "DEFAULT_POLL_INTERVAL_S"));
-    deadline = py::float_(now_s()) + whole_seconds(qv::get_or_none(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
+    py::float_ now(qv::wall_clock_now());  // the clock first, then int() of expires_in
+    deadline = now + whole_seconds(qv::get_or_none(answer, "expires_in"), "DEFAULT_FLOW_TIMEOUT_S");
   } catch (py::error_already_set&) {
     unreadable = std::current_exception();
   }

@@ -34,6 +34,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
+#include "common/wall_clock.h"
 #include "fieldlens/archetype_match.h"
 #include "fieldlens/entry_census.h"
 #include "fieldlens/expected_sideboard.h"
@@ -52,10 +53,9 @@ namespace {
 qv::ModuleAttrs g_attrs;  // the lookups, the configuration directory and the constants
 
 // The standard modules the cache reads through, imported once at load; what
-// they hold (json.loads, time.time, os.path.join) is read at each use, since
-// tests replace it.
+// they hold (json.loads, os.path.join) is read at each use, since tests
+// replace it.
 PyObject* g_json = nullptr;
-PyObject* g_time = nullptr;
 PyObject* g_os_path = nullptr;
 
 // The message of a download whose answer is not an archetype index.
@@ -66,7 +66,7 @@ constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
     kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
-    kTitle("title"), kLoads("loads"), kTime("time"), kJoin("join"), kUnnamed("?");
+    kTitle("title"), kLoads("loads"), kJoin("join"), kUnnamed("?");
 // The card index and rules-text functions this module binds, read at each use.
 constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
     kGetCachedMeta("get_cached_meta");
@@ -119,11 +119,6 @@ py::object lowered(py::handle value) {
 
 py::object json_module() { return py::reinterpret_borrow<py::object>(g_json); }
 
-// time.time(), looked up at each use.
-py::object current_time() {
-  return qv::steal_or_throw(PyObject_CallNoArgs(qv::steal_or_throw(PyObject_GetAttr(g_time, kTime.ptr())).ptr()));
-}
-
 // Whether a Python exception is one that `except Exception` catches.
 bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
 
@@ -166,7 +161,7 @@ CachedIndex read_cache(py::handle path) {
     py::object stamp = is_object ? qv::dict_lookup(doc, kFetchedAt) : py::object();
     if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return {};
     const double fetched_at = stamp ? real_number(stamp, Py_LT) : fl::kMissingStamp;
-    const double now = qv::py_float_value(current_time());
+    const double now = qv::wall_clock_now();
     const bool fresh = fl::is_fresh(fetched_at, now, g_attrs.number("CACHE_TTL_S"));
     return {doc, {.found = true, .fresh = fresh}};
   } catch (py::error_already_set& e) {
@@ -207,7 +202,7 @@ py::object download_index(const std::string& format) {
 void write_cache(py::handle path, py::handle index) {
   try {
     py::object dumps = json_module().attr("dumps");
-    const std::string text = fl::cache_file_text(qv::utf8(dumps(current_time())),
+    const std::string text = fl::cache_file_text(qv::utf8(dumps(qv::wall_clock_reading())),
                                                  qv::utf8(dumps(index, py::arg("ensure_ascii") = false)));
     const std::string file = qv::path_bytes(path);
     qv::without_gil([&] { return qv::write_file_atomically(file, text); });
@@ -590,7 +585,6 @@ PyMethodDef g_functions[] = {
 PYBIND11_MODULE(fieldlens, m) {
   g_attrs.bind(m);
   g_json = py::module_::import("json").release().ptr();
-  g_time = py::module_::import("time").release().ptr();
   g_os_path = py::object(py::module_::import("os").attr("path")).release().ptr();
   // The card index, the rules-text store and the configuration directory: a
   // missing name fails the import.

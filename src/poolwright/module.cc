@@ -410,7 +410,8 @@ struct Looked {
   py::object n_games;  // null when unset
 };
 
-// The caller's ArchetypeRatings map as the core's rating source. Holds every
+// The caller's colour-pair tables (pair letters -> ratings table; Python
+// calls them archetype ratings) as the core's rating source. Holds every
 // table and row value it reads for the whole call.
 class PyPairRatings : public pw::PairRatingSource {
  public:
@@ -685,10 +686,10 @@ py::dict land_counts(const std::vector<pw::LandShare>& shares) {
 // ---------------------------------------------------------------------------
 // suggest_deck
 
-py::object suggest_deck(py::object picks, py::object ratings, py::object archetype_ratings) {
+py::object suggest_deck(py::object picks, py::object ratings, py::object pair_tables) {
   want_list(picks, "picks");
   want_dict_or_none(ratings, "ratings");
-  want_dict_or_none(archetype_ratings, "archetype_ratings");
+  want_dict_or_none(pair_tables, "archetype_ratings");
   py::object ratings_cards = ratings_cards_of(ratings);
   pw::DeckRules rules = read_rules();
 
@@ -708,8 +709,8 @@ py::object suggest_deck(py::object picks, py::object ratings, py::object archety
   same_as.reserve(pool.size());
   for (const pw::CardFacts& card : pool) same_as.push_back(card.cid_id);
 
-  bool aware = qv::is_truthy(archetype_ratings);
-  PyPairRatings source(aware ? archetype_ratings : py::handle(), names, same_as);
+  bool aware = qv::is_truthy(pair_tables);
+  PyPairRatings source(aware ? pair_tables : py::handle(), names, same_as);
   std::optional<pw::DeckSuggestion> deck = run_core([&] { return pw::suggest_deck(pool, source, rules); });
   if (!deck) return py::none();
 
@@ -852,14 +853,14 @@ py::tuple enforce_interaction_floor_fn(py::object picks, py::object all_cards) {
   return py::make_tuple(new_picks, qv::text_list(floor.notes));
 }
 
-py::object rescored_for_archetype_fn(py::object cards, py::object archetype_data) {
+py::object rescored_for_archetype_fn(py::object cards, py::object pair_table) {
   want_list(cards, "cards");
-  want_dict_or_none(archetype_data, "archetype_data");
-  if (!qv::is_truthy(archetype_data)) return cards;
+  want_dict_or_none(pair_table, "archetype_data");
+  if (!qv::is_truthy(pair_table)) return cards;
   RowSet given;
   given.add(cards, kName | kWr);
   PyPairRatings source(py::handle(), given.names, given.same_as);
-  int table = source.add_table(archetype_data);
+  int table = source.add_table(pair_table);
   py::list out(given.pool.size());
   for (size_t i = 0; i < given.pool.size(); ++i) {
     PyList_SET_ITEM(out.ptr(), i,
@@ -924,14 +925,14 @@ py::object score_build_fn(py::object build, py::object pool_size) {
   return py::float_(pw::score_build(scored, qv::py_int_value(pool_size), rules));
 }
 
-py::object pick_best_combo_fn(py::object cards, py::object archetype_ratings) {
+py::object pick_best_combo_fn(py::object cards, py::object pair_tables) {
   want_list(cards, "cards");
-  want_dict(archetype_ratings, "archetype_ratings");
+  want_dict(pair_tables, "archetype_ratings");
   pw::DeckRules rules = read_rules();
   RowSet given;
   given.add(cards, kCid | kName | kWr | kColors | kCmc);
   given.find_equal_rows();
-  PyPairRatings source(archetype_ratings, given.names, given.same_as);
+  PyPairRatings source(pair_tables, given.names, given.same_as);
   std::optional<pw::ComboChoice> best =
       run_core([&] { return pw::pick_best_combo(given.pool, given.rows_from(0), source, rules); });
   if (!best) return py::none();
@@ -945,17 +946,17 @@ py::object pick_best_combo_fn(py::object cards, py::object archetype_ratings) {
 }
 
 py::object try_splash_fn(py::object combo, py::object main_picks, py::object all_cards,
-                         py::object archetype_ratings) {
+                         py::object pair_tables) {
   want_str(combo, "combo");
   want_list(main_picks, "main_picks");
   want_list(all_cards, "all_cards");
-  want_dict(archetype_ratings, "archetype_ratings");
+  want_dict(pair_tables, "archetype_ratings");
   pw::DeckRules rules = read_rules();
   RowSet given;
   given.add(main_picks, kCid | kWr);
   size_t first_card = given.add(all_cards, kCid | kUpperColors);
   given.find_equal_rows();
-  PyPairRatings source(archetype_ratings, given.names, given.same_as);
+  PyPairRatings source(pair_tables, given.names, given.same_as);
   std::optional<pw::Splash> splash = run_core([&] {
     return pw::try_splash(given.pool, qv::text_of(combo), given.rows(0, first_card), given.rows_from(first_card),
                           source, rules);

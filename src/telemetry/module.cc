@@ -34,6 +34,7 @@
 #include "common/sibling_import.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
+#include "common/wall_clock.h"
 #include "telemetry/collector_defaults.h"
 #include "telemetry/crash_report.h"
 #include "telemetry/event_document.h"
@@ -63,11 +64,6 @@ struct Keys {
 const Keys& keys() {
   static const Keys* k = new Keys();
   return *k;
-}
-
-double unix_now() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 // The collector's `_lock`, held for a scope.
@@ -211,9 +207,9 @@ void post_batch(py::object /*self*/, py::object batch) {
   py::dict document;
   document[keys().events] = batch;
   py::object body = json_text(document, kUploadSeparators);
-  qv::HttpRequest request =
-      signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
-                            static_cast<long long>(unix_now()), qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
+  auto stamp = static_cast<long long>(qv::wall_clock_now());
+  qv::HttpRequest request = signed_upload_request(g_module.text("ENDPOINT_URL"), g_module.text("_BUNDLED_SECRET"),
+                                                  stamp, qv::utf8(body), g_module.number("HTTP_TIMEOUT_S"));
   request.max_answer_bytes = g_module.integer(qv::kMaxAnswerBytesName);
   qv::HttpResponse response;
   try {
@@ -360,11 +356,11 @@ void flush_once(py::object self) {
   if (!qv::is_truthy(self.attr("is_enabled")())) return;
   long long delay = qv::py_int_value(self.attr("_retry_delay"));
   double last_attempt = qv::py_float_value(self.attr("_last_flush_attempt"));
-  if (retry_pending(delay, last_attempt, unix_now())) return;
+  if (retry_pending(delay, last_attempt, qv::wall_clock_now())) return;
 
   py::list batch = take_batch(self);
   if (py::len(batch) == 0) return;
-  self.attr("_last_flush_attempt") = unix_now();
+  self.attr("_last_flush_attempt") = qv::wall_clock_now();
 
   bool sent = false;
   try {
@@ -438,11 +434,13 @@ void flush_loop(py::object self) {
 // Waits, at most one request's time-out, for a flush the flush thread has
 // under way.
 void wait_for_loop_flush(py::handle self) {
-  double deadline = unix_now() + g_module.number("HTTP_TIMEOUT_S");
+  // A wait within the process, so measured on the steady clock.
+  const auto start = std::chrono::steady_clock::now();
+  const double timeout_s = g_module.number("HTTP_TIMEOUT_S");
   qv::HeldLock lock = collector_lock(self);
   py::object done = self.attr("_flush_done");
   while (qv::py_int_value(self.attr("_flushing")) > 0) {
-    double left = deadline - unix_now();
+    double left = timeout_s - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (left <= 0) return;
     done.attr("wait")(left);
   }

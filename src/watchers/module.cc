@@ -29,6 +29,7 @@
 #include "common/python_text.h"
 #include "common/sibling_import.h"
 #include "common/thread_class.h"
+#include "common/wall_clock.h"
 #include "watchers/file_name_wildcard.h"
 #include "watchers/draft_replay.h"
 #include "watchers/file_probe.h"
@@ -58,12 +59,6 @@ using qv::steal_or_throw;
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
 using qv::is_ordinary_error;  // the failures a cycle or a line survives
-
-double now_seconds(py::object* raw = nullptr) {
-  py::object t = py::module_::import("time").attr("time")();
-  if (raw) *raw = t;
-  return qv::py_float(t).cast<double>();
-}
 
 void sleep_poll_interval() { py::module_::import("time").attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
 
@@ -200,8 +195,7 @@ void handle_match_event(py::handle self, const py::object& path, const std::stri
     if (event.attr("get")("kind").equal(py::str("end")) && result_is_terminal(event)) {
       py::object ended = self.attr("_ended_info");
       if (!ended.contains(path)) {
-        py::object flagged_at;
-        now_seconds(&flagged_at);
+        py::object flagged_at = qv::wall_clock_reading();
         ended[path] = py::make_tuple(flagged_at, file_size(fs).value_or(0));
       }
     }
@@ -239,7 +233,10 @@ class WatcherBooks final : public MatchBooks {
   // that finds no log reads none.
   WatcherBooks(py::handle self, const Listing& listing) : self_(self), listing_(listing) {}
 
-  double now() override { return now_seconds(&now_raw_); }
+  double now() override {
+    now_raw_ = qv::wall_clock_reading();
+    return qv::py_float_value(now_raw_);
+  }
   TailLimits limits() override { return read_tail_limits(); }
 
   std::vector<std::optional<std::string>> tailed_paths() override {

@@ -184,6 +184,26 @@ def test_time_left_is_whole_seconds_and_never_negative():
         assert m.device_flow_status()["expires_in"] in allowed, offset
 
 
+def test_the_flow_runs_on_the_clock_that_time_time_gives(harness, backend, monkeypatch):
+    start = 1_700_000_000.25
+    clock = [start]
+    monkeypatch.setattr(time, "time", lambda: clock[0])
+    backend.script("/device/init", init_answer(expires_in=90))
+    gate = Held({"status": "pending"})
+    backend.script("/device/status", gate)
+    h = harness()
+    assert h.manager.start_device_flow("Desk", False)["expires_in"] == 90
+    assert h.manager._flow_deadline == start + 90 and type(h.manager._flow_deadline) is float
+    wait_until(gate.arrived.is_set)  # the poller is held in its first request while the clock moves
+    for passed, left in [(0.5, 89), (89.9, 0), (600, 0)]:
+        clock[0] = start + passed
+        assert h.manager.device_flow_status()["expires_in"] == left, passed
+    gate.release.set()
+    join_poller(h.manager)
+    assert h.manager.device_flow_status()["state"] == "expired"  # lapsed by the replaced clock alone
+    assert len(backend.seen("/device/status")) == 1
+
+
 def test_failed_init_keeps_the_previous_flow_fields(harness, backend):
     backend.script("/device/init", init_answer(), Reply(503, b"down"), Reply(200, b"null"))
     backend.script("/device/status", {"status": "denied"})

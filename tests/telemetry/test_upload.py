@@ -164,6 +164,23 @@ def test_the_back_off_counts_from_the_start_of_the_failed_attempt(collector, int
         assert len(intake.uploads) == sent, passed
 
 
+def test_the_stamp_and_the_back_off_run_on_the_clock_that_time_time_gives(collector, intake, monkeypatch):
+    start = 1_700_000_000.75
+    clock = [start]
+    monkeypatch.setattr(time, "time", lambda: clock[0])
+    intake.answer(500)
+    c = collector()
+    record_events(c, 1)
+    c._flush_once()
+    (upload,) = intake.wait_for(1)
+    assert upload.header("X-QV-Timestamp") == "1700000000" and upload.signature_ok
+    assert c._last_flush_attempt == start and type(c._last_flush_attempt) is float
+    for passed, sent in [(59.9, 1), (60, 2)]:
+        clock[0] = start + passed
+        c._flush_once()
+        assert len(intake.uploads) == sent, passed
+
+
 def test_a_failed_batch_goes_back_before_newer_events_and_a_full_buffer_drops_the_newest(collector, intake,
                                                                                           monkeypatch):
     monkeypatch.setattr(telemetry, "MAX_BUFFER", 5)
