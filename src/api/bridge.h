@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "common/thread_class.h"
+#include "common/signed_function.h"
 
 namespace qv::api {
 
@@ -28,16 +28,6 @@ pybind11::object sibling(const char* name);
 template <typename Func, typename... Extra>
 void add_method(pybind11::dict& ns, const char* name, const char* params, Func&& f, const Extra&... extra) {
   ns[name] = qv::make_method(name, params, std::forward<Func>(f), pybind11::arg("self"), extra...);
-}
-
-// Adds the module-level function described by `signature_doc`, which opens
-// with its text signature ("name(params)\n--\n\n") so that inspect reads
-// the parameters.
-template <typename Func, typename... Extra>
-void add_function(pybind11::module_& m, const char* name, const char* signature_doc, Func&& f, const Extra&... extra) {
-  pybind11::options options;
-  options.disable_function_signatures();
-  m.def(name, std::forward<Func>(f), signature_doc, extra...);
 }
 
 // The groups of methods, one file each.

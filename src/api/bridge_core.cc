@@ -69,13 +69,13 @@ py::str branding_data_uri(py::object filename) {
 }  // namespace
 
 void add_logo_functions(py::module_& m) {
-  add_function(m, "_branding_data_uri", "_branding_data_uri(filename)\n--\n\n"
-               "A file of the bundle's branding folder as a PNG data URI, or \"\".",
-               &branding_data_uri, py::arg("filename"));
-  add_function(m, "_logo_data_uri", "_logo_data_uri()\n--\n\nThe product logo as a data URI, or \"\".",
-               [] { return module_attr("_branding_data_uri")("logo-icon-128.png"); });
-  add_function(m, "_mtgo_logo_uri", "_mtgo_logo_uri()\n--\n\nThe game client's wordmark as a data URI, or \"\".",
-               [] { return module_attr("_branding_data_uri")("mtgo-logo.png"); });
+  qv::def_function(m, "_branding_data_uri", "filename",
+                   "A file of the bundle's branding folder as a PNG data URI, or \"\".", &branding_data_uri,
+                   py::arg("filename"));
+  qv::def_function(m, "_logo_data_uri", "", "The product logo as a data URI, or \"\".",
+                   [] { return module_attr("_branding_data_uri")("logo-icon-128.png"); });
+  qv::def_function(m, "_mtgo_logo_uri", "", "The game client's wordmark as a data URI, or \"\".",
+                   [] { return module_attr("_branding_data_uri")("mtgo-logo.png"); });
 }
 
 void add_collaborator_methods(py::dict& ns) {

@@ -122,10 +122,10 @@ py::object get_match_history(py::object self) {
 }  // namespace
 
 void add_past_draft_functions(py::module_& m) {
-  add_function(m, "_enrich_draft_payload", "_enrich_draft_payload(payload)\n--\n\n"
-               "The view of a stored draft: its header and one row per pick with the card taken and the cards "
-               "passed on.",
-               &enrich_draft_payload, py::arg("payload"));
+  qv::def_function(m, "_enrich_draft_payload", "payload",
+                   "The view of a stored draft: its header and one row per pick with the card taken and the cards "
+                   "passed on.",
+                   &enrich_draft_payload, py::arg("payload"));
 }
 
 void add_past_draft_methods(py::dict& ns) {

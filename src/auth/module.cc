@@ -39,7 +39,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sign_in_answers.h"
-#include "common/thread_class.h"
+#include "common/signed_function.h"
 #include "common/time_text.h"
 #include "common/wall_clock.h"
 #include "common/web_address.h"

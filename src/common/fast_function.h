@@ -23,6 +23,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/signed_function.h"
+
 namespace qv {
 
 // Binds the arguments of a vectorcall to `names` (the parameters in order; the
@@ -89,7 +91,7 @@ void add_one_parameter_function(pybind11::module_& module, const char* name, con
   Function::name = name;
   Function::parameter = parameter;
   // The method table and its texts must live as long as the function.
-  auto* signature_doc = new std::string(std::string(name) + "(" + parameter + ")\n--\n\n" + doc);
+  auto* signature_doc = new std::string(text_signature(name, parameter, doc));
   auto* method = new PyMethodDef{name, fast_function(&Function::call), METH_FASTCALL | METH_KEYWORDS,
                                  signature_doc->c_str()};
   pybind11::object module_name = module.attr("__name__");

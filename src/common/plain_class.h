@@ -1,6 +1,6 @@
 // Classes written in C++ that are ordinary Python classes: made with
 // type(name, bases, namespace) from methods implemented in C++ (see
-// make_method in thread_class.h), so instances keep their state in __dict__
+// make_method in signed_function.h), so instances keep their state in __dict__
 // as real attributes and the class can be subclassed and patched like one
 // written in Python. The game record store is such a class.
 #pragma once

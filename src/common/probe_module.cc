@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "common/argument_types.h"
-#include "common/bridge_method.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/fast_function.h"
@@ -24,6 +23,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
+#include "common/signed_function.h"
 #include "common/thread_class.h"
 #include "common/time_text.h"
 
@@ -107,6 +107,11 @@ PYBIND11_MODULE(_qv_probe, m) {
        METH_FASTCALL | METH_KEYWORDS, "bind_two(first, second='default')\n--\n\n"},
       {nullptr, nullptr, 0, nullptr}};
   if (PyModule_AddFunctions(m.ptr(), bind_two) != 0) throw py::error_already_set();
+  // A module function with a text signature; the functions defined after it
+  // keep pybind11's own signatures.
+  qv::def_function(m, "signed_pair", "first, second=''", "The two arguments as a tuple.",
+                   [](py::object first, py::object second) { return py::make_tuple(first, second); },
+                   py::arg("first"), py::arg("second") = "");
   m.def("round0", [](double x) { return qv::py_round(x); });
   m.def("round_n", [](double x, int n) { return qv::py_round(x, n); });
   m.def("format_fixed", [](double x, int n, bool plus) { return qv::py_format_fixed(x, n, plus); });
@@ -216,10 +221,10 @@ PYBIND11_MODULE(_qv_probe, m) {
 
   py::class_<Bridge> bridge(m, "Bridge");
   bridge.def(py::init<>());
-  qv::def_bridge_method(bridge, "get_thing", [](Bridge&, py::object a, py::object b) {
+  qv::def_bridge_method(bridge, "get_thing", "a, b=None", [](Bridge&, py::object a, py::object b) {
     return py::make_tuple(a, b);
-  }, "a, b=None", py::arg("a"), py::arg("b") = py::none());
-  qv::def_bridge_method(bridge, "ping", [](Bridge&) { return "pong"; }, "");
+  }, py::arg("a"), py::arg("b") = py::none());
+  qv::def_bridge_method(bridge, "ping", "", [](Bridge&) { return "pong"; });
 
   py::dict ns;
   ns["__init__"] = qv::make_method("__init__", "label", [](py::object self, py::object label) {

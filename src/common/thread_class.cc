@@ -1,13 +1,10 @@
 #include "common/thread_class.h"
 
-#include "common/new_reference.h"
 #include "common/plain_class.h"
 
 namespace py = pybind11;
 
 namespace qv {
-
-py::object thread_method(py::cpp_function fn) { return steal_or_throw(PyInstanceMethod_New(fn.ptr())); }
 
 py::object make_thread_class(py::module_& module, const char* name, py::dict namespace_) {
   py::object thread = py::module_::import("threading").attr("Thread");

@@ -27,7 +27,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
-#include "common/thread_class.h"
+#include "common/signed_function.h"
 #include "common/time_text.h"
 #include "tallyhall/matchups.h"
 #include "tallyhall/overview.h"
@@ -760,14 +760,9 @@ PYBIND11_MODULE(tallyhall, m) {
 
   py::class_<StoreFile>(m, "_StoreFile");
 
-  {
-    py::options options;
-    options.disable_function_signatures();
-    m.def("_signature_card_for_archetype", &signature_card_for_archetype,
-          "_signature_card_for_archetype(archetype, fmt='')\n--\n\n"
-          "The archetype's first signature card as the archetype classifier lists it, or \"\".",
-          py::arg("archetype"), py::arg("fmt") = "");
-  }
+  qv::def_function(m, "_signature_card_for_archetype", "archetype, fmt=''",
+                   "The archetype's first signature card as the archetype classifier lists it, or \"\".",
+                   &signature_card_for_archetype, py::arg("archetype"), py::arg("fmt") = "");
 
   py::dict ns;
   ns["__doc__"] = "The file-backed log of finished games and its matchup statistics.";

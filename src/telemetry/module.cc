@@ -32,7 +32,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
-#include "common/thread_class.h"
+#include "common/signed_function.h"
 #include "common/time_text.h"
 #include "common/wall_clock.h"
 #include "telemetry/collector_defaults.h"
@@ -518,11 +518,7 @@ PYBIND11_MODULE(telemetry, m) {
   py::object join = py::module_::import("os").attr("path").attr("join");
   m.attr("PERSIST_PATH") = join(config_dir, std::string(kPendingFileName));
 
-  {
-    py::options options;  // the text signature below comes first
-    options.disable_function_signatures();
-    m.def("_now_iso", &now_iso, "_now_iso()\n--\n\nThe current UTC time at whole seconds, ending in \"+00:00\".");
-  }
+  qv::def_function(m, "_now_iso", "", "The current UTC time at whole seconds, ending in \"+00:00\".", &now_iso);
 
   py::dict ns;
   ns["__doc__"] = "Collects opted-in events and uploads them in signed batches.";

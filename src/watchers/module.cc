@@ -28,6 +28,7 @@
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
+#include "common/signed_function.h"
 #include "common/thread_class.h"
 #include "common/wall_clock.h"
 #include "watchers/file_name_wildcard.h"

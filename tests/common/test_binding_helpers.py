@@ -95,6 +95,19 @@ def test_bridge_methods_are_visible_to_the_web_view():
     assert bridge.get_thing(a=1, b=2) == (1, 2)
 
 
+def test_module_function_opens_its_doc_with_its_text_signature():
+    f = probe.signed_pair
+    assert f.__doc__ == "The two arguments as a tuple."
+    assert f.__text_signature__ == "(first, second='')"
+    facts = inspect.getfullargspec(f)
+    assert facts.args == ["first", "second"] and facts.defaults == ("",)
+    assert f(1) == (1, "") and f(second=2, first=1) == (1, 2)
+    with pytest.raises(TypeError):
+        f()
+    # Functions defined after it still carry pybind11's generated signature.
+    assert probe.round0.__doc__.startswith("round0(arg0: float)")
+
+
 def test_thread_class_is_a_real_thread():
     cls = probe.ProbeThread
     assert issubclass(cls, threading.Thread)
