@@ -17,6 +17,7 @@
 #include "common/new_reference.h"
 #include "common/os_files.h"
 #include "common/py_values.h"
+#include "common/python_text.h"
 
 namespace py = pybind11;
 
@@ -33,7 +34,7 @@ struct CardTexts {
           image_path = qv::interned("image_path"), index_cat_id = qv::interned("_cat_id");
   py::str thumb_cache = qv::interned("_thumb_cache"), thumb_uris = qv::interned("get_card_thumb_uris");
   py::str upper = qv::interned("upper"), strip = qv::interned("strip"), lower = qv::interned("lower");
-  py::str empty = qv::interned(""), hash_sign = qv::interned("#");
+  py::str hash_sign = qv::interned("#");
 };
 
 const CardTexts* g_texts = nullptr;  // made by add_card_functions; lives as long as the process
@@ -87,11 +88,11 @@ py::object card_record(py::handle lookup_local, py::handle id) {
 // there is no path, nothing readable at it, or a value that names no file.
 py::str art_data_uri(py::handle record) {
   py::object path = qv::get_or_none(record, texts().image_path);
-  if (!qv::is_truthy(path)) return texts().empty;
+  if (!qv::is_truthy(path)) return qv::empty_text();
   std::string file_name;
-  if (!qv::run_quietly([&] { file_name = qv::path_bytes(path); })) return texts().empty;
+  if (!qv::run_quietly([&] { file_name = qv::path_bytes(path); })) return qv::empty_text();
   std::string bytes;
-  if (!qv::without_gil([&] { return read_art_file(file_name, bytes); })) return texts().empty;
+  if (!qv::without_gil([&] { return read_art_file(file_name, bytes); })) return qv::empty_text();
   // The text is made in the str that holds it; nothing else sees the str
   // before it is returned, so it is written without the GIL.
   const std::string_view mime = art_mime_type(file_name);
@@ -144,9 +145,9 @@ py::object resolve_card(py::handle cat_id) {
     name = qv::steal_or_throw(PyUnicode_Concat(t.hash_sign.ptr(), given.ptr()));
   }
   put(view, t.name, name);
-  put(view, t.cost, qv::get_or(record, t.mana_cost, t.empty));
+  put(view, t.cost, qv::get_or(record, t.mana_cost, qv::empty_text()));
   py::object colors = qv::get_or_none(record, t.colors);
-  put(view, t.colors, qv::is_truthy(colors) ? upper_case(colors) : py::object(t.empty));
+  put(view, t.colors, qv::is_truthy(colors) ? upper_case(colors) : py::object(qv::empty_text()));
   put(view, t.is_land, py::bool_(qv::is_truthy(qv::get_or_none(record, t.is_land))));
   return view;
 }

@@ -22,6 +22,7 @@
 #include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
+#include "common/card_index.h"
 #include "common/daemon_exit.h"
 #include "common/constructed_formats.h"
 #include "common/dict_access.h"
@@ -62,22 +63,15 @@ PyObject* g_os_path = nullptr;
 constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 
 // The keys and method names read on every row, interned once.
-constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kCatId("cat_id"), kSignature("signature"),
+constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
     kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
     kTitle("title"), kLoads("loads"), kJoin("join"), kUnnamed("?");
-// The card index and rules-text functions this module binds, read at each use.
-constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kPrefetchAsync("prefetch_async"),
-    kGetCachedMeta("get_cached_meta");
+// The rules-text functions this module binds, read at each use.
+constinit qv::Key kPrefetchAsync("prefetch_async"), kGetCachedMeta("get_cached_meta");
 
 using qv::empty_text;
-
-// `mapping.get(key) or fallback`: the fallback for a missing or false value
-// (qv::get_or keeps a stored false value).
-py::object get_truthy_or(py::handle mapping, py::handle key, py::object fallback) {
-  return qv::either(qv::get_or_none(mapping, key), std::move(fallback));
-}
 
 // callable(argument), through vectorcall.
 py::object call_one(py::handle callable, py::handle argument) {
@@ -241,21 +235,15 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
 
 // ---- identification ----------------------------------------------------------
 
+// The card index's lookups, read from this module at each use.
+qv::CardIndex card_index() { return {g_attrs, qv::LookupBinding::kEachUse}; }
+
 // The card index's canonical name of an observed row: by catalogue id, then
 // by name; the row's own name when the index has none.
-py::object resolve_name(py::handle row) {
-  py::object cat_id = qv::get_or_none(row, kCatId);
-  py::object record;
-  if (qv::is_truthy(cat_id)) record = call_attr(kLookupLocal, qv::py_int(cat_id));
-  if (!qv::is_truthy(record)) record = call_attr(kLookupByName, get_truthy_or(row, kName, empty_text()));
-  // A false record counts as an empty one, whose name is missing.
-  if (qv::is_truthy(record)) {
-    py::object known = qv::get_or_none(record, kName);
-    if (qv::is_truthy(known)) return known;
-  }
-  py::object own = qv::get_or_none(row, kName);
-  return qv::is_truthy(own) ? own : empty_text();
-}
+py::object resolve_name(py::handle row) { return qv::card_name(card_index().record_for(row), row); }
+
+// The card name an index row holds under "n": `row.get("n") or ""`.
+py::object row_card_name(py::handle row) { return qv::either(qv::get_or_none(row, kN), empty_text()); }
 
 // The list a key of an index entry holds, as `entry.get(key) or []` iterates
 // it: a list itself (read in place, as a for loop reads it), anything else
@@ -297,10 +285,10 @@ class IndexEntryView : public fl::ArchetypeEntryView {
     find_hits(lists_->second, hits, main_rows_);
   }
   double signature_weight(size_t row) override {
-    return qv::py_float_value(get_truthy_or(held(signature_rows_, row), kW, py::int_(0)));
+    return qv::py_float_value(qv::either(qv::get_or_none(held(signature_rows_, row), kW), py::int_(0)));
   }
   double main_presence(size_t row) override {
-    return real_number(get_truthy_or(held(main_rows_, row), kP, py::int_(0)), Py_GT);
+    return real_number(qv::either(qv::get_or_none(held(main_rows_, row), kP), py::int_(0)), Py_GT);
   }
 
  private:
@@ -319,7 +307,7 @@ class IndexEntryView : public fl::ArchetypeEntryView {
       // A plain text is read without running any code: borrowing it is safe.
       if (PyUnicode_CheckExact(name)) return observed_.find(name);
     }
-    py::object name = get_truthy_or(row, kN, empty_text());
+    py::object name = row_card_name(row);
     if (PyUnicode_Check(name.ptr())) return observed_.find(name.ptr());
     if (PyObject_Hash(name.ptr()) == -1) throw py::error_already_set();
     return std::nullopt;
@@ -366,8 +354,8 @@ fl::ObservedNames observed_names(py::handle observed) {
   return names;
 }
 
-// The "n" of row `i` of `rows` (the empty text when missing or false).
-py::object name_at(py::handle rows, size_t i) { return get_truthy_or(row_at(rows, i), kN, empty_text()); }
+// The "n" of row `i` of `rows`.
+py::object name_at(py::handle rows, size_t i) { return row_card_name(row_at(rows, i)); }
 
 py::object identify_from_observed(py::handle observed, py::handle index) {
   const char* fn = "identify_from_observed";
@@ -404,7 +392,7 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
   for (size_t i : match->signature_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(signature, i).release().ptr());
   for (size_t i : match->staple_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(main, i).release().ptr());
   py::dict result;
-  result[kName] = get_truthy_or(top, kName, py::reinterpret_borrow<py::object>(kUnnamed));
+  result[kName] = qv::either(qv::get_or_none(top, kName), py::reinterpret_borrow<py::object>(kUnnamed));
   result[kConfidence] = py::float_(match->confidence);
   result[kMatched] = matched;
   result[kEntry] = top;
@@ -431,8 +419,7 @@ class DeckListCards {
 
   const fl::MainDeckCard& card(size_t i) {
     const py::object& name = names_[i];
-    py::object record = call_attr(kLookupByName, name);
-    if (!qv::is_truthy(record)) record = py::dict();
+    py::object record = index_.record_by_name(name);
     current_ = {};
     current_.record.is_land = qv::is_truthy(qv::get_or_none(record, kIsLand));
     if (current_.record.is_land) return current_;
@@ -445,7 +432,7 @@ class DeckListCards {
     py::object cmc = qv::get_or_none(record, kCmc);
     current_.record.cmc = qv::is_truthy(cmc) ? qv::py_int_value(cmc) : 0;
     current_.record.is_creature = qv::is_truthy(qv::get_or_none(record, kIsCreature));
-    current_.record.colors = upper_text(get_truthy_or(record, kColors, empty_text()));
+    current_.record.colors = upper_text(qv::either(qv::get_or_none(record, kColors), empty_text()));
     return current_;
   }
 
@@ -454,6 +441,7 @@ class DeckListCards {
   const std::vector<py::object>& names_;
   fl::MainDeckCard current_;
   std::unique_ptr<sw::HeldCardMeta> held_meta_;
+  qv::CardIndex index_ = card_index();
 };
 
 py::dict census_from_entry(py::handle entry) {
@@ -462,7 +450,7 @@ py::dict census_from_entry(py::handle entry) {
   auto name_list = [&] {
     py::list list(main.size());
     for (size_t i = 0; i < main.size(); ++i)
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), get_truthy_or(main[i], kN, empty_text()).release().ptr());
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), row_card_name(main[i]).release().ptr());
     return list;
   };
   py::list prefetch_names = name_list();
@@ -478,8 +466,8 @@ py::dict census_from_entry(py::handle entry) {
     py::handle row = main[i];
     fl::MainDeckRow r;
     r.name = qv::text_of(names[i]);
-    r.presence = qv::py_float_value(get_truthy_or(row, kP, py::int_(0)));
-    r.copies = qv::py_float_value(get_truthy_or(row, kC, py::int_(0)));
+    r.presence = qv::py_float_value(qv::either(qv::get_or_none(row, kP), py::int_(0)));
+    r.copies = qv::py_float_value(qv::either(qv::get_or_none(row, kC), py::int_(0)));
     rows.push_back(std::move(r));
   }
   DeckListCards cards(rules_text, names);
@@ -505,8 +493,7 @@ double side_limit(py::handle limit) {
 // A sideboard card as the pages show it: the card index's spelling when it
 // knows the card, else the index's name title-cased.
 py::object shown_name(py::handle name) {
-  py::object record = call_attr(kLookupByName, name);
-  py::object known = qv::is_truthy(record) ? qv::get_or_none(record, kName) : py::none();
+  py::object known = qv::get_or_none(card_index().record_by_name(name), kName);
   if (qv::is_truthy(known)) return known;
   return PyUnicode_Check(name.ptr()) ? qv::str_title(name) : call_method(name, kTitle);
 }
@@ -518,13 +505,14 @@ py::list expected_sideboard(py::handle entry, py::handle limit) {
   py::object side = rows_of(entry, kSide);
   const size_t count = side ? static_cast<size_t>(PyList_GET_SIZE(side.ptr())) : 0;
   std::vector<size_t> picked = fl::expected_side_rows(
-      count, [&side](size_t i) { return real_number(get_truthy_or(row_at(side, i), kP, py::int_(0)), Py_LT); },
+      count,
+      [&side](size_t i) { return real_number(qv::either(qv::get_or_none(row_at(side, i), kP), py::int_(0)), Py_LT); },
       side_limit(limit));
   py::list out(picked.size());
   for (size_t k = 0; k < picked.size(); ++k) {
     py::object row = row_at(side, picked[k]);
     py::dict card;
-    card[kName] = shown_name(get_truthy_or(row, kN, empty_text()));
+    card[kName] = shown_name(row_card_name(row));
     card[kC] = qv::get_or_none(row, kC);
     card[kP] = qv::get_or_none(row, kP);
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), card.release().ptr());

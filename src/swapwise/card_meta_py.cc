@@ -18,8 +18,7 @@ std::string_view view(HeldCardMeta& held, py::object text) {
 
 // The entry's keys, interned once: entries are read for every card of every call.
 struct MetaKeys {
-  py::str text = qv::interned("text"), type_line = qv::interned("type_line"), keywords = qv::interned("keywords"),
-          empty = qv::interned("");
+  py::str text = qv::interned("text"), type_line = qv::interned("type_line"), keywords = qv::interned("keywords");
 };
 
 const MetaKeys& meta_keys() {
@@ -33,8 +32,8 @@ std::unique_ptr<HeldCardMeta> read_card_meta(py::handle entry) {
   const MetaKeys& keys = meta_keys();
   auto held = std::make_unique<HeldCardMeta>();
   held->texts.reserve(4);
-  held->meta.text = view(*held, qv::either(qv::get_or_none(entry, keys.text), keys.empty));
-  held->meta.type_line = view(*held, qv::either(qv::get_or_none(entry, keys.type_line), keys.empty));
+  held->meta.text = view(*held, qv::either(qv::get_or_none(entry, keys.text), qv::empty_text()));
+  held->meta.type_line = view(*held, qv::either(qv::get_or_none(entry, keys.type_line), qv::empty_text()));
   for (py::handle k : qv::items_or_none(qv::get_or_none(entry, keys.keywords))) {
     if (PyUnicode_Check(k.ptr())) held->meta.keywords.push_back(view(*held, py::reinterpret_borrow<py::object>(k)));
   }

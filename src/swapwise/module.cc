@@ -17,6 +17,7 @@
 
 #include "common/argument_types.h"
 #include "common/ascii_case.h"
+#include "common/card_index.h"
 #include "common/colors.h"
 #include "common/dict_access.h"
 #include "common/module_constants.h"
@@ -25,7 +26,6 @@
 #include "common/python_text.h"
 #include "common/sibling_import.h"
 #include "swapwise/advice_notes.h"
-#include "swapwise/card_index_py.h"
 #include "swapwise/card_meta_py.h"
 #include "swapwise/card_roles.h"
 #include "swapwise/census_py.h"

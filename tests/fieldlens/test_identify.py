@@ -243,3 +243,44 @@ def test_an_index_changed_while_it_is_read_does_not_break_the_call(fl, monkeypat
 def test_calls_that_do_not_fit_the_parameters_are_refused(fl, call):
     with pytest.raises(TypeError):
         call(fl)
+
+
+class FalseRecord(dict):
+    """An empty record that fails when it is read: a false answer is never read."""
+
+    def get(self, *args):
+        raise AssertionError("a false record was read")
+
+
+@pytest.mark.parametrize("call", [
+    lambda fl: fl._resolve_name({"cat_id": 3, "name": "Row Name"}),
+    lambda fl: fl.identify_from_observed([cast("goblin guide", 3), cast("lava spike")], burn_index()),
+    lambda fl: fl.census_from_entry({"main": [{"n": "unknown card", "c": 4, "p": 100}]}),
+    lambda fl: fl.expected_sideboard({"side": [{"n": "rest in peace", "c": 2, "p": 90}]}),
+])
+def test_a_false_record_counts_as_no_record(fl, monkeypatch, call):
+    monkeypatch.setattr(fl, "lookup_local", lambda cat_id: None)
+    monkeypatch.setattr(fl, "lookup_by_name", lambda name: None)
+    expected = call(fl)
+    monkeypatch.setattr(fl, "lookup_local", lambda cat_id: FalseRecord())
+    monkeypatch.setattr(fl, "lookup_by_name", lambda name: FalseRecord())
+    assert call(fl) == expected
+
+
+def test_card_index_is_read_from_the_module_at_each_lookup(fl, monkeypatch):
+    asked = []
+
+    def first(name):
+        asked.append(("first", name))
+        monkeypatch.setattr(fl, "lookup_by_name", lambda name: asked.append(("second", name)))
+
+    class RebindingId:
+        # int() of the id runs before the lookup is read from the module.
+        def __int__(self):
+            monkeypatch.setattr(fl, "lookup_local", lambda cat_id: asked.append(("local", cat_id)))
+            return 7
+
+    monkeypatch.setattr(fl, "lookup_by_name", first)
+    monkeypatch.setattr(fl, "lookup_local", lambda cat_id: pytest.fail("the lookup was read before int()"))
+    fl.identify_from_observed([cast("a"), cast("b"), {"cat_id": RebindingId(), "name": "c"}], burn_index())
+    assert asked == [("first", "a"), ("second", "b"), ("local", 7), ("second", "c")]

@@ -136,3 +136,52 @@ def test_roles_come_from_the_lower_cased_name(sw):
     assert sw._roles_for(None, {"": {"text": "counter target spell."}}) == {"counter"}
     assert sw._roles_for("Empty", {"empty": {}}) == set()
     assert sw._roles_for("Odd", {"odd": {"text": None, "type_line": None, "keywords": None}}) == set()
+
+
+def test_card_index_is_taken_from_the_module_at_its_first_use_in_a_call(sw, monkeypatch):
+    asked = []
+
+    def first(name):
+        asked.append(("first", name))
+        monkeypatch.setattr(sw, "lookup_by_name", lambda name: asked.append(("second", name)))
+
+    def first_local(cat_id):
+        asked.append(("local", cat_id))
+
+    class RebindingId:
+        # The lookup is taken before int() of the id runs.
+        def __int__(self):
+            monkeypatch.setattr(sw, "lookup_local", lambda cat_id: pytest.fail("the lookup was read after int()"))
+            return 7
+
+    monkeypatch.setattr(sw, "lookup_by_name", first)
+    monkeypatch.setattr(sw, "lookup_local", first_local)
+    sw._census_opponent([{"name": "a"}, {"cat_id": RebindingId(), "name": "b"}], {}, {})
+    assert asked == [("first", "a"), ("local", 7), ("first", "b")]
+    sw._resolve({"name": "c"})  # the next call takes the lookups again
+    assert asked[-1] == ("second", "c")
+
+
+class AskedRow(dict):
+    """A row that remembers which keys were asked of it."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.asked = []
+
+    def get(self, key, default=None):
+        self.asked.append(key)
+        return super().get(key, default)
+
+
+@pytest.mark.parametrize("record, asked, name, colors", [
+    ({"name": "Record", "colors": "r"}, ["cat_id"], "Record", "R"),
+    ({"name": "Record", "colors": ""}, ["cat_id", "colors"], "Record", "G"),
+    ({"name": None, "cmc": 2}, ["cat_id", "name", "colors"], "Row", "G"),
+])
+def test_row_stands_in_only_for_what_the_record_lacks(sw, monkeypatch, record, asked, name, colors):
+    monkeypatch.setattr(sw, "lookup_local", lambda cat_id: record)
+    row = AskedRow(cat_id=7, name="Row", colors="g")
+    got = sw._resolve(row)
+    assert (got["name"], got["colors"]) == (name, colors)
+    assert row.asked == asked

@@ -2,7 +2,8 @@
 // way every reader finds it: by the row's catalogue id through
 // `lookup_local`, then by the row's name through `lookup_by_name`, and an
 // empty record when neither knows the card; the row's own name and colours
-// stand in for missing ones of the record. Binding side: needs the GIL.
+// stand in for missing ones of the record. The lookups are module attributes
+// of the calling module. Binding side: needs the GIL.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -14,8 +15,9 @@ namespace qv {
 // When a module's lookups are read from its attributes "lookup_local" and
 // "lookup_by_name", which the host and tests may replace.
 enum class LookupBinding {
-  kEachUse,   // at every lookup
-  kFirstUse,  // at the first lookup that needs it; kept by the CardIndex after
+  kEachUse,   // at every lookup, once its argument is worked out
+  kFirstUse,  // at the first lookup that needs it, before its argument is
+              // worked out; kept by the CardIndex after
 };
 
 // The lookups of one module. Not thread-safe: one per call.
@@ -29,19 +31,25 @@ class CardIndex {
   // int() pass through.
   pybind11::object record_for(pybind11::handle row);
 
+  // `lookup_by_name(name) or {}`: the record of a name alone.
+  pybind11::object record_by_name(pybind11::handle name);
+
  private:
-  pybind11::object lookup(const char* name, pybind11::object& kept) const;
+  // The lookup `name` called with what `argument()` gives.
+  template <typename Argument>
+  pybind11::object call(const Key& name, pybind11::object& kept, Argument argument);
 
   const ModuleAttrs& attrs_;
   LookupBinding binding_;
-  pybind11::object lookup_local_, lookup_by_name_;
+  pybind11::object lookup_local_, lookup_by_name_;  // kept under kFirstUse
 };
 
-// `record.get("name") or row.get("name") or ""`; both are read.
+// `record.get("name") or row.get("name") or ""`; the row is read only when the
+// record has no true name.
 pybind11::object card_name(pybind11::handle record, pybind11::handle row);
 
 // `record.get("colors") or row.get("colors") or ""`, as given (readers
-// upper-case it); both are read.
+// upper-case it); the row is read only when the record has no true colours.
 pybind11::object card_colors(pybind11::handle record, pybind11::handle row);
 
 }  // namespace qv
