@@ -33,7 +33,8 @@ constexpr const char* kHistoryPath = "/api/player-history/";
 // The backend's answer for `key`: {"available": True, "data": <answer>}, or
 // "no_record" for status 404 and "error" for any other failure, never raised.
 py::dict fetch_history(py::handle key, py::handle token) {
-  try {
+  py::dict answer;
+  auto fetch = [&] {
     qv::HttpRequest request;
     request.method = "GET";
     request.url = qv::utf8(module_attr("BACKEND_BASE")) + kHistoryPath + qv::utf8(key);
@@ -42,14 +43,17 @@ py::dict fetch_history(py::handle key, py::handle token) {
     request.max_answer_bytes = qv::py_int_value(module_attr(qv::kMaxAnswerBytesName));
     qv::HttpResponse response = qv::send_http(request);
     // A redirect is never followed, so the token goes to the backend alone: no history came back.
-    if (response.status >= 300) return unavailable("error");
-    return available("data", qv::parse_json_answer(qv::to_text(response.body)));
-  } catch (py::error_already_set& e) {
-    if (!qv::is_ordinary_error(e)) throw;
-    if (qv::is_http_error(e, 404)) return unavailable("no_record");
-  } catch (const std::exception&) {
-  }
-  return unavailable("error");
+    if (response.status >= 300) {
+      answer = unavailable("error");
+      return;
+    }
+    answer = available("data", qv::parse_json_answer(qv::to_text(response.body)));
+  };
+  qv::run_or_recover(fetch, [&](const qv::StepFailure& failure) {
+    const py::error_already_set* error = failure.python_error();
+    answer = unavailable(error && qv::is_http_error(*error, 404) ? "no_record" : "error");
+  });
+  return answer;
 }
 
 // The class constant that holds each time of history_cache.h.

@@ -67,20 +67,6 @@ bool truthy(py::handle value) { return qv::is_truthy(value); }
 py::object get_or_empty(py::handle mapping, const char* key) { return qv::get_or(mapping, key, py::str("")); }
 
 
-// str(e) for a message; an error that cannot be shown still leaves a text.
-py::str error_text(const py::error_already_set& e) {
-  try {
-    return py::str(e.value());
-  } catch (py::error_already_set&) {
-    return py::str("<unprintable error>");
-  }
-}
-
-// "{prefix}{e}" printed as one flushed line.
-void print_failure(const char* prefix, const py::error_already_set& e) {
-  qv::print_line(py::str(prefix) + error_text(e));
-}
-
 py::str time_text_now() { return qv::to_text(qv::format_utc(qv::utc_now())); }
 
 py::object lock_of(py::handle self) { return self.attr("_lock"); }
@@ -187,16 +173,13 @@ void emit(py::object self, py::object event, py::object payload) {
   // A copy, held while the listeners run: one may register another.
   py::list listeners = qv::list_snapshot(self.attr("_listeners"));
   for (py::handle fn : listeners) {
-    try {
-      fn(event, payload);
-    } catch (py::error_already_set& e) {
-      if (!qv::is_ordinary_error(e)) throw;
+    qv::run_or_recover([&] { fn(event, payload); }, [&](const qv::StepFailure& failure) {
       try {
-        qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, e.value()));
+        qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, failure.text()));
       } catch (py::error_already_set&) {
         // a listener whose text form fails still lets the others run
       }
-    }
+    });
   }
 }
 
@@ -228,7 +211,7 @@ py::object http_call(py::object, py::object req) {
     answer = qv::parse_json_answer(text);
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
-    std::string message = "non-JSON response: " + error_text(e).cast<std::string>();
+    std::string message = "non-JSON response: " + qv::exception_text(e).cast<std::string>();
     py::raise_from(e, PyExc_RuntimeError, message.c_str());
     throw py::error_already_set();
   }
@@ -341,13 +324,15 @@ py::object refresh_me(py::object self) {
   if (!truthy(token)) return qv::signed_out_status();
   py::object answer;
   RefreshOutcome outcome = RefreshOutcome::kFailed;
-  try {
-    answer = self.attr("_http_get")("/me", token);
-    outcome = PyDict_Check(answer.ptr()) ? RefreshOutcome::kProfile : RefreshOutcome::kNoProfile;
-  } catch (py::error_already_set& e) {
-    if (!qv::is_ordinary_error(e)) throw;
-    if (qv::is_http_error(e, kTokenRejectedStatus)) outcome = RefreshOutcome::kTokenRejected;
-  }
+  qv::run_or_recover(
+      [&] {
+        answer = self.attr("_http_get")("/me", token);
+        outcome = PyDict_Check(answer.ptr()) ? RefreshOutcome::kProfile : RefreshOutcome::kNoProfile;
+      },
+      [&](const qv::StepFailure& failure) {
+        const py::error_already_set* error = failure.python_error();
+        if (error && qv::is_http_error(*error, kTokenRejectedStatus)) outcome = RefreshOutcome::kTokenRejected;
+      });
   switch (refresh_step(outcome)) {
     case RefreshStep::kSignOut:
       return sign_out(self, AccountChange::kRejectedTokenSignOut, token);
@@ -438,10 +423,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     py::dict body;
     body["device_code"] = code;
     py::object answer;
-    try {
-      answer = self.attr("_http_post")("/device/status", body);
-    } catch (py::error_already_set& e) {
-      if (!qv::is_ordinary_error(e)) throw;
+    if (!qv::run_quietly([&] { answer = self.attr("_http_post")("/device/status", body); })) {
       qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
       continue;
     }
@@ -480,12 +462,9 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
 // never left pending with no poller behind it.
 void run_flow(py::object self, const FlowTicket& ticket) {
   qv::DaemonLoop loop;
-  try {
-    poll_flow(self, ticket, loop);
-  } catch (py::error_already_set& e) {
-    if (!qv::is_ordinary_error(e)) throw;
-    end_flow(self, ticket, FlowEvent::kPollerFailed, error_text(e));
-  }
+  qv::run_or_recover([&] { poll_flow(self, ticket, loop); }, [&](const qv::StepFailure& failure) {
+    end_flow(self, ticket, FlowEvent::kPollerFailed, failure.text());
+  });
 }
 
 void flow_loop(py::object self) {
@@ -526,12 +505,7 @@ void open_in_browser(py::handle address) {
     qv::print_line(py::str("[auth] open_browser failed: {}: {!r}").format(reason, address));
     return;
   }
-  try {
-    py::module_::import("webbrowser").attr("open")(address);
-  } catch (py::error_already_set& e) {
-    if (!qv::is_ordinary_error(e)) throw;
-    print_failure("[auth] open_browser failed: ", e);
-  }
+  qv::run_guarded("[auth] open_browser failed: ", [&] { py::module_::import("webbrowser").attr("open")(address); });
 }
 
 // int(value), or the default when value is false (absent, null, 0, "").
@@ -560,14 +534,17 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   self.attr("_stop_flow_thread")();
 
   py::object answer;
-  try {
-    py::dict body;
-    body["device_name"] = device_name;
-    answer = self.attr("_http_post")("/device/init", body);
-    if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
-  } catch (py::error_already_set& e) {
-    if (!qv::is_ordinary_error(e)) throw;
-    py::str failure = error_text(e);
+  py::str failure;  // its text is made before the lock: str(e) may run any code
+  auto keep_text = [&failure](const qv::StepFailure& caught) { failure = caught.text(); };
+  bool answered = qv::run_or_recover(
+      [&] {
+        py::dict body;
+        body["device_name"] = device_name;
+        answer = self.attr("_http_post")("/device/init", body);
+        if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
+      },
+      keep_text);
+  if (!answered) {
     {
       qv::HeldLock hold(lock_of(self));
       apply_flow_event(self, FlowEvent::kInitFailed, failure);
@@ -604,14 +581,11 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   if (unreadable) std::rethrow_exception(unreadable);
 
   if (truthy(open_browser) && truthy(address)) open_in_browser(address);
-  try {
-    start_poller(self, generation);
-  } catch (py::error_already_set& e) {
+  if (!qv::run_or_recover([&] { start_poller(self, generation); }, keep_text)) {
     // No thread to poll (the system refused one): the flow ends here rather
     // than staying pending with no one behind it.
-    if (!qv::is_ordinary_error(e)) throw;
     self.attr("_flow_thread") = py::none();
-    end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, error_text(e));
+    end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, failure);
     return self.attr("device_flow_status")();
   }
   emit_flow_update(self);
@@ -626,13 +600,11 @@ py::object cancel_device_flow(py::object self) {
     next_flow_generation(self);  // from here on the poller may not sign in
   }
   if (truthy(code)) {
-    try {
+    qv::run_quietly([&] {  // cancelled locally all the same
       py::dict body;
       body["device_code"] = code;
       self.attr("_http_post")("/device/cancel", body);
-    } catch (py::error_already_set& e) {
-      if (!qv::is_ordinary_error(e)) throw;  // cancelled locally all the same
-    }
+    });
   }
   self.attr("_stop_flow_thread")();
   {
@@ -650,12 +622,7 @@ void me_loop(py::object self) {
   qv::DaemonLoop loop;
   qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"), loop);
   while (!truthy(self.attr("_me_stop").attr("is_set")())) {
-    try {
-      self.attr("refresh_me")();
-    } catch (py::error_already_set& e) {
-      if (!qv::is_ordinary_error(e)) throw;
-      print_failure("[auth] me refresh failed: ", e);
-    }
+    qv::run_guarded("[auth] me refresh failed: ", [&] { self.attr("refresh_me")(); });
     qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
   }
 }

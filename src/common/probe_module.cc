@@ -74,13 +74,13 @@ PYBIND11_MODULE(_qv_probe, m) {
     return qv::wait_for_event(event, seconds, loop);
   });
   m.def("print_line", [](const std::string& line) { qv::print_line(line); });
-  m.def("exception_text", [](py::function fn) -> std::string {
+  m.def("exception_text", [](py::function fn) -> py::str {
     try {
       fn();
     } catch (py::error_already_set& e) {
       return qv::exception_text(e);
     }
-    return "";
+    return py::str("");
   });
   m.def("is_truthy", [](py::handle o) { return qv::is_truthy(o); });
   m.def("attr_or_none", [](py::handle o, const std::string& name) { return qv::attr_or_none(o, name.c_str()); });
@@ -88,6 +88,22 @@ PYBIND11_MODULE(_qv_probe, m) {
     return qv::run_guarded(line_start, [&] { step(); });
   });
   m.def("run_quietly", [](py::function step) { return qv::run_quietly([&] { step(); }); });
+  // Runs `step`, whose answer must be an int: any other answer fails as a C++
+  // cast error. Answers (finished, the failure's text or None, whether the
+  // failure was a Python exception).
+  m.def("run_or_recover", [](py::function step) {
+    py::object text = py::none();
+    bool python = false;
+    bool finished = qv::run_or_recover([&] { step().cast<long>(); },
+                                       [&](const qv::StepFailure& failure) {
+                                         text = failure.text();
+                                         python = failure.python_error() != nullptr;
+                                       });
+    return py::make_tuple(finished, text, python);
+  });
+  m.def("run_guarded_int", [](const std::string& line_start, py::function step) {
+    return qv::run_guarded(line_start, [&] { step().cast<long>(); });
+  });
   m.def("py_int", [](py::handle o) { return qv::py_int(o); });
   m.def("py_float", [](py::handle o) { return qv::py_float(o); });
   m.def("str_lower", [](py::handle o) { return qv::str_lower(o); });

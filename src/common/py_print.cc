@@ -1,8 +1,5 @@
 #include "common/py_print.h"
 
-#include <exception>
-#include <string>
-
 namespace py = pybind11;
 
 namespace qv {
@@ -26,23 +23,11 @@ void print_line(std::string_view line) {
   }
 }
 
-std::string exception_text(const py::error_already_set& err) {
+py::str exception_text(const py::error_already_set& err) {
   try {
-    return py::str(err.value()).cast<std::string>();
+    return py::str(err.value());
   } catch (py::error_already_set&) {
-    return "<unprintable exception>";
-  }
-}
-
-std::string current_exception_text() {
-  try {
-    throw;
-  } catch (const py::error_already_set& e) {
-    return exception_text(e);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
+    return py::str("<unprintable exception>");
   }
 }
 

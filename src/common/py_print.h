@@ -17,11 +17,8 @@ void print_line(std::string_view line);
 // no UTF-8 form (undecodable file names).
 void print_line(pybind11::handle text);
 
-// str(e) of the exception held by `err`, as `print(..., e)` would show it.
-std::string exception_text(const pybind11::error_already_set& err);
-
-// str(e) of the exception currently being handled in a C++ catch block:
-// pybind11's error_already_set, a std::exception, or anything else.
-std::string current_exception_text();
+// str(e) of the exception held by `err`, as `print(..., e)` would show it
+// (characters with no UTF-8 form kept); a fixed text when str(e) fails.
+pybind11::str exception_text(const pybind11::error_already_set& err);
 
 }  // namespace qv

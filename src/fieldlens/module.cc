@@ -27,11 +27,11 @@
 #include "common/constructed_formats.h"
 #include "common/dict_access.h"
 #include "common/fast_function.h"
+#include "common/guarded_step.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
 #include "common/os_files.h"
 #include "common/py_http.h"
-#include "common/py_print.h"
 #include "common/py_values.h"
 #include "common/python_text.h"
 #include "common/sibling_import.h"
@@ -113,9 +113,6 @@ py::object lowered(py::handle value) {
 
 py::object json_module() { return py::reinterpret_borrow<py::object>(g_json); }
 
-// Whether a Python exception is one that `except Exception` catches.
-bool is_ordinary_error(py::error_already_set& e) { return e.matches(PyExc_Exception); }
-
 // ---- fetch and cache ---------------------------------------------------------
 
 py::object cache_path(py::handle fmt) {
@@ -145,23 +142,22 @@ fl::StampKind stamp_kind(py::handle stamp) {
 // Reads the cache file; any failure (no file, unreadable, not JSON, a stamp
 // that is not a number) counts as no file.
 CachedIndex read_cache(py::handle path) {
-  try {
+  CachedIndex cached;
+  qv::run_quietly([&] {
     const std::string file = qv::path_bytes(path);
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
-    if (!failure.empty()) return {};
+    if (!failure.empty()) return;
     py::object doc = call_one(json_module().attr(kLoads), qv::to_text(content));
     const bool is_object = PyDict_Check(doc.ptr());
     py::object stamp = is_object ? qv::dict_lookup(doc, kFetchedAt) : py::object();
-    if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return {};
+    if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return;
     const double fetched_at = stamp ? real_number(stamp, Py_LT) : fl::kMissingStamp;
     const double now = qv::wall_clock_now();
     const bool fresh = fl::is_fresh(fetched_at, now, g_attrs.number("CACHE_TTL_S"));
-    return {doc, {.found = true, .fresh = fresh}};
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-    return {};
-  }
+    cached = {doc, {.found = true, .fresh = fresh}};
+  });
+  return cached;
 }
 
 // The answer the policy chose from the cache.
@@ -194,15 +190,13 @@ py::object download_index(const std::string& format) {
 // Replaces the cache file whole; a failure (no directory, a text with no
 // UTF-8 form) leaves the last good copy and is not reported.
 void write_cache(py::handle path, py::handle index) {
-  try {
+  qv::run_quietly([&] {
     py::object dumps = json_module().attr("dumps");
     const std::string text = fl::cache_file_text(qv::utf8(dumps(qv::wall_clock_reading())),
                                                  qv::utf8(dumps(index, py::arg("ensure_ascii") = false)));
     const std::string file = qv::path_bytes(path);
     qv::without_gil([&] { return qv::write_file_atomically(file, text); });
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-  }
+  });
 }
 
 py::object fetch_format_index(py::object fmt, py::object cache_only) {
@@ -222,11 +216,8 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   if (answer != fl::IndexAnswer::download) return cached_answer(cached, answer);
 
   py::object index;
-  try {
-    index = download_index(format);
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-    qv::print_line("[fieldlens] index fetch failed for " + format + ": " + qv::exception_text(e));
+  if (!qv::run_guarded("[fieldlens] index fetch failed for " + format + ": ",
+                       [&] { index = download_index(format); })) {
     return cached_answer(cached, fl::answer_without_backend(cached.reading, is_empty));
   }
   write_cache(path, index);

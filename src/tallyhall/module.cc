@@ -19,6 +19,7 @@
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
 #include "common/equality_numbering.h"
+#include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
@@ -474,15 +475,11 @@ void save_locked(py::object self) {
 
 void init_store(py::object self, py::object base_dir) {
   py::module_ os = py::module_::import("os");
-  if (base_dir.is_none()) {
-    try {
-      base_dir = qv::import_sibling(g_attrs.module(), "paths").attr("_user_config_dir")();
-    } catch (py::error_already_set& e) {
-      if (!e.matches(PyExc_Exception)) throw;
-      // The directory that holds the package directory.
-      py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(g_attrs.get("__file__")));
-      base_dir = os.attr("path").attr("dirname")(here);
-    }
+  if (base_dir.is_none() &&
+      !qv::run_quietly([&] { base_dir = qv::import_sibling(g_attrs.module(), "paths").attr("_user_config_dir")(); })) {
+    // The directory that holds the package directory.
+    py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(g_attrs.get("__file__")));
+    base_dir = os.attr("path").attr("dirname")(here);
   }
   self.attr("base_dir") = base_dir;
   os.attr("makedirs")(base_dir, py::arg("exist_ok") = true);
@@ -736,16 +733,14 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
   py::object memo = g_attrs.get("_SIG_CACHE");
   if (memo.contains(key)) return memo[key];
   py::object card;
-  try {
+  // The card is a decoration: a classifier that fails costs the card of this
+  // call only, and the next call asks again.
+  bool classified = qv::run_quietly([&] {
     py::object load = qv::import_sibling(g_attrs.module(), "kindsorter").attr("load_archetypes");
     py::object definitions = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
     card = first_signature_card(definitions.attr("values")(), DefinitionReader{wanted}, py::object(py::str("")));
-  } catch (py::error_already_set& e) {
-    // The card is a decoration: a classifier that fails costs the card of
-    // this call only, and the next call asks again.
-    if (!e.matches(PyExc_Exception)) throw;
-    return py::str("");
-  }
+  });
+  if (!classified) return py::str("");
   memo[key] = card;
   return card;
 }

@@ -22,6 +22,7 @@
 #include "common/argument_types.h"
 #include "common/daemon_exit.h"
 #include "common/dict_access.h"
+#include "common/guarded_step.h"
 #include "common/held_lock.h"
 #include "common/module_constants.h"
 #include "common/new_reference.h"
@@ -152,12 +153,9 @@ py::str cut_text(py::handle text, TextCut cut) {
 size_t char_count(py::handle text) { return static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr())); }
 
 py::object app_version() {
-  try {
-    return qv::import_sibling(g_module.module(), "branding").attr("__version__");
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-    return py::str("?");
-  }
+  py::object version = py::str("?");
+  qv::run_quietly([&] { version = qv::import_sibling(g_module.module(), "branding").attr("__version__"); });
+  return version;
 }
 
 void record_crash(py::object self, py::object exc_type, py::object exc, py::object tb_text) {
@@ -225,13 +223,10 @@ void post_batch(py::object /*self*/, py::object batch) {
 
 void post_crash(py::object self, py::object event) {
   qv::require_dict(event, "evt", "a dict", qv::Subclasses::refused);
-  try {
+  qv::run_guarded("[telemetry] crash report failed: ", [&] {
     self.attr("_post_batch")(py::list(py::make_tuple(event)));
     qv::print_line("[telemetry] crash report sent");
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-    qv::print_line("[telemetry] crash report failed: " + qv::exception_text(e));
-  }
+  });
 }
 
 py::object read_json_file(py::handle path) {
@@ -304,9 +299,7 @@ void settle_pending_file(py::handle self, py::handle path) {
   change_pending_file(self, path, change.kind, kept);
 }
 
-void print_persist_failure(const py::error_already_set& e) {
-  qv::print_line("[telemetry] persist failed: " + qv::exception_text(e));
-}
+constexpr const char* kPersistFailed = "[telemetry] persist failed: ";
 
 // Takes the next batch from the front of the buffer and counts it as under
 // way until settle_batch; empty when the buffer is.
@@ -344,12 +337,7 @@ void settle_batch(py::handle self, py::handle batch, bool sent) {
     return;
   }
   forget_in_flight(self, batch);
-  try {
-    settle_pending_file(self, g_module.get("PERSIST_PATH"));
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-    print_persist_failure(e);
-  }
+  qv::run_guarded(kPersistFailed, [&] { settle_pending_file(self, g_module.get("PERSIST_PATH")); });
 }
 
 void flush_once(py::object self) {
@@ -364,14 +352,10 @@ void flush_once(py::object self) {
 
   bool sent = false;
   try {
-    self.attr("_post_batch")(batch);
-    sent = true;
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) {
-      settle_batch(self, batch, false);
-      throw;
-    }
-    qv::print_line("[telemetry] post failed: " + qv::exception_text(e));
+    sent = qv::run_guarded("[telemetry] post failed: ", [&] { self.attr("_post_batch")(batch); });
+  } catch (py::error_already_set&) {
+    settle_batch(self, batch, false);  // a KeyboardInterrupt or SystemExit leaves no batch out of the buffer
+    throw;
   }
   settle_batch(self, batch, sent);
   long long current = qv::py_int_value(self.attr("_retry_delay"));
@@ -414,12 +398,7 @@ void flush_loop(py::object self) {
   while (LoopFlush::begin(self)) {
     {
       LoopFlush flush(self);
-      try {
-        self.attr("_flush_once")();
-      } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_Exception)) throw;
-        qv::print_line("[telemetry] flush failed: " + qv::exception_text(e));
-      }
+      qv::run_guarded("[telemetry] flush failed: ", [&] { self.attr("_flush_once")(); });
     }
     long long ticks = g_module.integer("FLUSH_INTERVAL_S");
     for (long long tick = 0; tick < ticks; ++tick) {
@@ -461,7 +440,7 @@ void load_pending(py::object self) {
   py::module_ os = py::module_::import("os");
   py::object path = g_module.get("PERSIST_PATH");
   if (!qv::is_truthy(os.attr("path").attr("exists")(path))) return;
-  try {
+  qv::run_guarded("[telemetry] could not restore pending: ", [&] {
     py::object document = read_json_file(path);
     py::list events = qv::items_or_none(document.attr("get")(keys().events));
     {
@@ -473,16 +452,13 @@ void load_pending(py::object self) {
     }
     if (pending_file_at_restore(events.size()).kind == PendingFileChange::Kind::remove) os.attr("remove")(path);
     qv::print_line("[telemetry] restored " + std::to_string(events.size()) + " pending events");
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-    qv::print_line("[telemetry] could not restore pending: " + qv::exception_text(e));
-  }
+  });
 }
 
 void save_pending(py::object self) {
   qv::HeldLock lock = collector_lock(self);
   py::object path = g_module.get("PERSIST_PATH");
-  try {
+  qv::run_guarded(kPersistFailed, [&] {
     // A batch whose upload is still under way is not sent yet: it goes first,
     // as it came from the front of the buffer.
     py::list events;
@@ -494,10 +470,7 @@ void save_pending(py::object self) {
     // The path as Python prints it, whatever characters its name holds.
     py::str line("[telemetry] persisted " + std::to_string(events.size()) + " pending events to ");
     qv::print_line(line + py::str(path));
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-    print_persist_failure(e);
-  }
+  });
 }
 
 }  // namespace

@@ -59,8 +59,6 @@ using qv::steal_or_throw;
 
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
-using qv::is_ordinary_error;  // the failures a cycle or a line survives
-
 void sleep_poll_interval() { py::module_::import("time").attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
 
 void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
@@ -69,13 +67,6 @@ py::dict event_of(const char* kind) {
   py::dict event;
   event["kind"] = kind;
   return event;
-}
-
-// Runs `body`; an ordinary failure is printed as `tag` + its text and
-// swallowed, so the caller goes on with the next item.
-template <typename Body>
-void guarded(const char* tag, Body&& body) {
-  qv::run_guarded(tag, std::forward<Body>(body));
 }
 
 // ---------------------------------------------------------------- match-log watcher
@@ -209,19 +200,19 @@ void drain_tail(py::handle self, const py::object& path, const std::string& fs) 
   if (tail.is_none()) return;
   py::object uuid = uuid_from_path(path);
   py::object events;
-  guarded(kMatchLogError, [&] { events = py::iter(tail.attr("poll")()); });
+  qv::run_guarded(kMatchLogError, [&] { events = py::iter(tail.attr("poll")()); });
   if (!events) return;
   for (;;) {
     py::object event;
     bool failed = true;
-    guarded(kMatchLogError, [&] {
+    qv::run_guarded(kMatchLogError, [&] {
       PyObject* next = PyIter_Next(events.ptr());
       if (!next && PyErr_Occurred()) throw py::error_already_set();
       if (next) event = py::reinterpret_steal<py::object>(next);
       failed = false;
     });
     if (failed || !event) return;  // a failing poll loses only this log's rest
-    guarded(kMatchLogError, [&] { handle_match_event(self, path, fs, uuid, event); });
+    qv::run_guarded(kMatchLogError, [&] { handle_match_event(self, path, fs, uuid, event); });
   }
 }
 
@@ -354,7 +345,7 @@ void watcher_run(py::object self) {
   qv::DaemonLoop loop;
   py::object logged_dir = self.attr("dir");
   for (;;) {
-    guarded(kMatchLogError, [&] { match_log_cycle(self, logged_dir); });
+    qv::run_guarded(kMatchLogError, [&] { match_log_cycle(self, logged_dir); });
     sleep_poll_interval();
     loop.park_if_exiting();
   }
@@ -436,14 +427,9 @@ py::object json_value(const py::object& match, int n) {
 
 // The tail loop's handling of one new line (without its line end).
 void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& line, std::uint32_t may_match) {
+  // A broken snapshot is skipped silently.
   auto parsed_or_skip = [](const py::object& match, py::object& out) {
-    try {
-      out = json_value(match, 3);
-      return true;
-    } catch (py::error_already_set& e) {
-      if (!is_ordinary_error(e)) throw;
-      return false;  // a broken snapshot is skipped silently
-    }
+    return qv::run_quietly([&] { out = json_value(match, 3); });
   };
   if (py::object m = p.match(kGameState, line, may_match)) {
     py::object data;
@@ -527,8 +513,10 @@ void text_log_cycle(py::handle self) {
   const LinePatterns patterns = LinePatterns::load();
   const std::vector<CandidateLine> candidates =
       qv::without_gil([&] { return patterns.sieve.candidates(lines, false); });
-  for (const CandidateLine& line : candidates)
-    guarded(kTextLogError, [&] { handle_tail_line(self, patterns, decode_line(lines, line.span, false), line.patterns); });
+  for (const CandidateLine& line : candidates) {
+    qv::run_guarded(kTextLogError,
+                    [&] { handle_tail_line(self, patterns, decode_line(lines, line.span, false), line.patterns); });
+  }
 }
 
 void text_watcher_init(py::object self, py::object out_queue) {
@@ -541,7 +529,7 @@ void text_watcher_init(py::object self, py::object out_queue) {
 void text_watcher_run(py::object self) {
   qv::DaemonLoop loop;
   for (;;) {
-    guarded(kTextLogError, [&] { text_log_cycle(self); });
+    qv::run_guarded(kTextLogError, [&] { text_log_cycle(self); });
     sleep_poll_interval();
     loop.park_if_exiting();
   }
@@ -553,12 +541,9 @@ void text_watcher_run(py::object self) {
 // reading them fails as `except Exception` would catch (a broken snapshot).
 template <typename Use>
 std::optional<py::object> usable(const py::object& match, Use& use) {
-  try {
-    return use(match);
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-    return std::nullopt;
-  }
+  std::optional<py::object> values;
+  qv::run_quietly([&] { values = use(match); });
+  return values;
 }
 
 template <typename Use>
@@ -828,7 +813,7 @@ void seek_to_end_of_existing(py::object self, py::object path) {
   py::object tail_holder;
   TextLogTail& tail = log_tail(self, tail_holder);
   tail.restart(fs, size, state->identity);
-  try {
+  qv::run_guarded("[mtgo-log] startup replay failed: ", [&] {
     const std::int64_t start = replay_window_start(size);
     std::string window, error;
     // The window ends at the size just read: what the game client appends
@@ -843,12 +828,7 @@ void seek_to_end_of_existing(py::object self, py::object path) {
       tail.restart(fs, start + static_cast<std::int64_t>(scanned), state->identity);
     }
     replay_window(self, window);
-  } catch (py::error_already_set& e) {
-    if (!is_ordinary_error(e)) throw;
-    qv::print_line("[mtgo-log] startup replay failed: " + qv::exception_text(e));
-  } catch (const std::exception& e) {
-    qv::print_line(std::string("[mtgo-log] startup replay failed: ") + e.what());
-  }
+  });
 }
 
 // ---------------------------------------------------------------- module

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/guarded_step.h"
+
 namespace py = pybind11;
 
 namespace qv::watchers {
@@ -114,15 +116,13 @@ std::optional<std::vector<std::string>> required_texts(py::handle pattern) {
   if (flags & kIgnoreCase) return std::nullopt;
   // A parser that cannot read the pattern, or a parse of a shape not known
   // here, vouches for nothing.
-  try {
+  std::optional<Texts> texts;
+  qv::run_quietly([&] {
     py::object parsed = py::module_::import("re._parser").attr("parse")(source, flags);
-    if (py::cast<long>(parsed.attr("state").attr("flags")) & kIgnoreCase) return std::nullopt;
-    return sequence_texts(parsed, false);
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_Exception)) throw;
-  } catch (const py::cast_error&) {
-  }
-  return std::nullopt;
+    if (py::cast<long>(parsed.attr("state").attr("flags")) & kIgnoreCase) return;
+    texts = sequence_texts(parsed, false);
+  });
+  return texts;
 }
 
 }  // namespace qv::watchers

@@ -156,6 +156,52 @@ def test_guarded_steps_catch_what_except_exception_catches(capsys):
     assert capsys.readouterr().out == ""
 
 
+class UnprintableError(Exception):
+    def __str__(self):
+        raise RuntimeError("no text")
+
+
+def raising(error):
+    def step():
+        raise error
+    return step
+
+
+CAST_ERROR_TEXT = "Unable to cast Python instance"
+
+
+@pytest.mark.parametrize("step, finished, text, python", [
+    (lambda: 7, True, None, False),
+    (raising(ValueError("bad value")), False, "bad value", True),
+    (raising(ValueError("name \udcff")), False, "name \udcff", True),
+    (raising(UnprintableError()), False, "<unprintable exception>", True),
+    (lambda: "not an int", False, CAST_ERROR_TEXT, False),
+])
+def test_a_recovery_is_given_the_ordinary_failure(step, finished, text, python):
+    got_finished, got_text, got_python = probe.run_or_recover(step)
+    assert (got_finished, got_python) == (finished, python)
+    if text == CAST_ERROR_TEXT:
+        assert got_text.startswith(CAST_ERROR_TEXT)
+    else:
+        assert got_text == text
+
+
+def test_a_recovery_never_sees_keyboard_interrupt_or_system_exit():
+    for error in (KeyboardInterrupt(), SystemExit(3)):
+        with pytest.raises(type(error)):
+            probe.run_or_recover(raising(error))
+
+
+def test_a_guarded_step_prints_cpp_failures_and_texts_without_utf8_form(monkeypatch):
+    out = io.StringIO()
+    monkeypatch.setattr(sys, "stdout", out)
+    assert probe.run_guarded_int("[x] step failed: ", lambda: "not an int") is False
+    assert probe.run_guarded("[x] step failed: ", raising(ValueError("name \udcff"))) is False
+    cast_line, surrogate_line = out.getvalue().splitlines()
+    assert cast_line.startswith("[x] step failed: " + CAST_ERROR_TEXT)
+    assert surrogate_line == "[x] step failed: name \udcff"
+
+
 def test_a_held_lock_is_released_after_the_call_and_after_an_error():
     lock = threading.Lock()
     assert probe.call_holding(lock, lock.locked) is True
