@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "common/signed_function.h"
+#include "common/python/signed_function.h"
 
 namespace qv::api {
 

@@ -6,10 +6,10 @@
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
-#include "common/wall_clock.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
+#include "common/python/wall_clock.h"
 
 namespace py = pybind11;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/guarded_step.h"
+#include "common/python/guarded_step.h"
 
 namespace py = pybind11;
 

@@ -1,0 +1,85 @@
+#include "common/python/http.h"
+
+#include <pybind11/pybind11.h>
+
+#include <cmath>
+
+#include "common/python/daemon_exit.h"
+#include "common/python/values.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+namespace {
+
+[[noreturn]] void raise(py::handle type, const py::object& value) {
+  PyErr_SetObject(type.ptr(), value.ptr());
+  throw py::error_already_set();
+}
+
+// Text of the answer as http.client decodes it: ISO-8859-1, byte for char.
+py::str latin1(const std::string& text) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+
+// The headers as urllib hands them over: an http.client.HTTPMessage, which
+// keeps every received header in order, repeats included.
+py::object header_message(const HttpHeaders& headers) {
+  py::object message = py::module_::import("http.client").attr("HTTPMessage")();
+  for (const auto& [name, value] : headers) {
+    message.attr("__setitem__")(latin1(name), latin1(value));
+  }
+  return message;
+}
+
+// json.loads' hook for the constants and for numbers with a fraction or an
+// exponent: the float they name, or ValueError when it is not finite.
+PyObject* finite_number(PyObject*, PyObject* text) {
+  PyObject* number = PyFloat_FromString(text);
+  if (number != nullptr && !std::isfinite(PyFloat_AS_DOUBLE(number))) {
+    Py_DECREF(number);
+    return PyErr_Format(PyExc_ValueError, "not a finite number: %U", text);
+  }
+  return number;
+}
+
+PyMethodDef finite_number_def = {"finite_number", finite_number, METH_O, nullptr};
+
+}  // namespace
+
+HttpResponse send_http(const HttpRequest& request, long error_from) {
+  auto outcome = without_gil([&] { return http_send(request); });
+  if (auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    if (failure->kind == HttpFailure::Kind::timeout) {
+      raise(PyExc_TimeoutError, py::str(failure->reason));
+    }
+    py::object url_error = py::module_::import("urllib.error").attr("URLError");
+    raise(url_error, url_error(py::str(failure->reason)));
+  }
+  auto& response = std::get<HttpResponse>(outcome);
+  if (response.status >= error_from) {
+    py::object http_error = py::module_::import("urllib.error").attr("HTTPError");
+    py::object body = py::module_::import("io").attr("BytesIO")(py::bytes(response.body));
+    raise(http_error, http_error(request.url, response.status, latin1(response.reason),
+                                 header_message(response.headers), body));
+  }
+  return std::move(response);
+}
+
+py::object parse_json_answer(py::handle document) {
+  static PyObject* hook = nullptr;  // made once, under the GIL, and kept for the life of the process
+  if (hook == nullptr) hook = PyCFunction_New(&finite_number_def, nullptr);
+  if (hook == nullptr) throw py::error_already_set();
+  py::handle finite(hook);
+  return py::module_::import("json").attr("loads")(document, py::arg("parse_constant") = finite,
+                                                   py::arg("parse_float") = finite);
+}
+
+bool is_http_error(const py::error_already_set& e, long status) {
+  if (!e.matches(py::module_::import("urllib.error").attr("HTTPError"))) return false;
+  return py_compare(e.value().attr("code"), py::int_(status), Py_EQ);
+}
+
+}  // namespace qv

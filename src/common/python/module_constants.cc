@@ -1,0 +1,47 @@
+#include "common/python/module_constants.h"
+
+#include "common/python/dict_access.h"
+#include "common/python/new_reference.h"
+#include "common/python/values.h"
+
+namespace py = pybind11;
+
+namespace qv {
+
+py::object ModuleAttrs::get(const char* name) const {
+  return steal_or_throw(PyObject_GetAttr(module_.ptr(), interned(name).ptr()));
+}
+
+py::object ModuleAttrs::get(const Key& name) const {
+  // A plain module's type holds no attribute of these names, so getattr finds
+  // the module's own; anything else, and a name not set, goes through getattr.
+  if (Py_IS_TYPE(module_.ptr(), &PyModule_Type)) {
+    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(module_.ptr()), name.ptr());
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  return steal_or_throw(PyObject_GetAttr(module_.ptr(), name.ptr()));
+}
+
+long long ModuleAttrs::integer(const char* name) const {
+  py::object value = get(name);
+  if (PyLong_CheckExact(value.ptr())) {
+    const long long n = PyLong_AsLongLong(value.ptr());
+    if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return n;
+  }
+  return py_int_value(value);
+}
+
+double ModuleAttrs::number(const char* name) const {
+  return py_float_value(get(name));
+}
+
+std::string ModuleAttrs::text(const char* name) const {
+  py::object value = get(name);
+  if (!PyUnicode_Check(value.ptr()))
+    throw py::type_error(std::string(name) + " must be a str, not " + Py_TYPE(value.ptr())->tp_name);
+  return utf8(value);
+}
+
+}  // namespace qv
