@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "common/thread_class.h"
+#include "common/python/thread_class.h"
 
 namespace qv::api {
 

@@ -7,9 +7,9 @@
 #include "api/bridge.h"
 #include "api/data_uri.h"
 #include "api/desktop_windows.h"
-#include "common/daemon_exit.h"
-#include "common/os_files.h"
-#include "common/py_values.h"
+#include "common/python/daemon_exit.h"
+#include "common/python/os_files.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

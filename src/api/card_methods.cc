@@ -10,13 +10,13 @@
 #include "api/card_art.h"
 #include "api/data_uri.h"
 #include "common/ascii_case.h"
-#include "common/daemon_exit.h"
-#include "common/dict_access.h"
-#include "common/fast_function.h"
-#include "common/guarded_step.h"
-#include "common/new_reference.h"
-#include "common/os_files.h"
-#include "common/py_values.h"
+#include "common/python/daemon_exit.h"
+#include "common/python/dict_access.h"
+#include "common/python/fast_function.h"
+#include "common/python/guarded_step.h"
+#include "common/python/new_reference.h"
+#include "common/python/os_files.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

@@ -7,8 +7,8 @@
 
 #include "api/bridge.h"
 #include "common/colors.h"
-#include "common/dict_access.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

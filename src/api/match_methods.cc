@@ -8,9 +8,9 @@
 
 #include "api/bridge.h"
 #include "api/player_history.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

@@ -4,9 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include "api/bridge.h"
-#include "common/module_constants.h"
-#include "common/plain_class.h"
-#include "common/sibling_import.h"
+#include "common/python/module_constants.h"
+#include "common/python/plain_class.h"
+#include "common/python/sibling_import.h"
 
 #ifndef _WIN32
 #include "api/desktop_windows.h"

@@ -2,13 +2,13 @@
 
 #include <charconv>
 
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 
 namespace qv::api {
 
 std::string opponent_label(std::string_view name, double confidence) {
   // + 0.0 turns a rounded -0.0 into 0, as Python's int result shows it.
-  double percent = qv::py_round(confidence * 100.0) + 0.0;
+  double percent = qv::round_half_even(confidence * 100.0) + 0.0;
   char digits[400];  // the longest whole double written out in full is 309 digits and a sign
   auto written = std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed, 0);
   std::string label(name);

@@ -10,10 +10,10 @@
 #include "api/bridge.h"
 #include "api/draft_token.h"
 #include "api/pick_place.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/python_text.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/text.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

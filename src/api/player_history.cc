@@ -13,12 +13,12 @@
 #include "api/history_cache.h"
 #include "api/opponent_key.h"
 #include "common/backend_address.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/new_reference.h"
-#include "common/py_http.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/new_reference.h"
+#include "common/python/http.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 
 namespace py = pybind11;
 

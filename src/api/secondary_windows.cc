@@ -10,11 +10,11 @@
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
 #include "api/page_address.h"
-#include "common/daemon_exit.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/os_files.h"
-#include "common/py_values.h"
+#include "common/python/daemon_exit.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/os_files.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

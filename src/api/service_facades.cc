@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "api/bridge.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 #include "common/sign_in_flow_state.h"
 #include "tallyhall/overview_fields.h"
 

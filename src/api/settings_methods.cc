@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "api/bridge.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 #include "common/web_address.h"
 
 namespace py = pybind11;

@@ -10,10 +10,10 @@
 #include "api/availability_result.h"
 #include "api/bridge.h"
 #include "api/deck_recognition.h"
-#include "common/argument_types.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
+#include "common/python/argument_types.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

@@ -15,10 +15,10 @@
 #include "api/bridge.h"
 #include "api/constructed_match.h"
 #include "api/opponent_label.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 
 namespace py = pybind11;
 

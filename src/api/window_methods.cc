@@ -6,9 +6,9 @@
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
-#include "common/dict_access.h"
-#include "common/guarded_step.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/guarded_step.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

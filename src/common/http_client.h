@@ -1,7 +1,7 @@
 // One HTTP exchange with the backend, on libcurl: TLS always verified,
 // redirects never followed, HTTP/1.1 (so an answer carries its reason phrase
 // as Python's http.client reports it). Pure C++: no Python; the binding side
-// (py_http.h) releases the GIL around it and raises what urllib would.
+// (python/http.h) releases the GIL around it and raises what urllib would.
 #pragma once
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 #include "swapwise/card_roles.h"
 
 namespace qv::fieldlens {
@@ -75,7 +75,7 @@ std::optional<ArchetypeMatch> identify_archetype(size_t observed_names, size_t e
   if (!clears_bar(top, bar)) return std::nullopt;
   const double confidence = top.score / (top.score + runner_up + kConfidenceDamping);
   if (confidence < kLowestConfidence) return std::nullopt;
-  return ArchetypeMatch{top.entry, py_round(confidence, 2), top.signature_hits, top.staple_hits};
+  return ArchetypeMatch{top.entry, round_half_even(confidence, 2), top.signature_hits, top.staple_hits};
 }
 
 }  // namespace qv::fieldlens

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "common/colors.h"
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 
 namespace qv::fieldlens {
 
@@ -16,7 +16,7 @@ bool contains(std::string_view text, std::string_view phrase) { return text.find
 long long whole(double x) {
   if (std::isnan(x)) throw std::domain_error("cannot convert float NaN to integer");
   if (std::isinf(x)) throw std::overflow_error("cannot convert float infinity to integer");
-  const double r = py_round(x);
+  const double r = round_half_even(x);
   if (r >= 9.2e18 || r <= -9.2e18) throw std::overflow_error("count too large");
   return static_cast<long long>(r);
 }
@@ -75,8 +75,8 @@ swapwise::OpponentCensus census_from_main_deck(const std::vector<MainDeckRow>& r
   census.removal_seen = whole(removal);
   if (bombs.size() > kMaxBombs) bombs.resize(kMaxBombs);
   census.bombs = std::move(bombs);
-  if (cmc_weight != 0) census.avg_cmc = py_round(cmc_weighted / cmc_weight, 2);
-  if (total != 0) census.creature_ratio = py_round(creatures / total, 2);
+  if (cmc_weight != 0) census.avg_cmc = round_half_even(cmc_weighted / cmc_weight, 2);
+  if (total != 0) census.creature_ratio = round_half_even(creatures / total, 2);
   const std::vector<std::string> top = colors.most_counted();
   for (size_t i = 0; i < top.size() && i < 2; ++i) census.top_colors += top[i];
   return census;

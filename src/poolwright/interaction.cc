@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 #include "poolwright/wr_order.h"
 
 namespace qv::poolwright {
@@ -46,8 +46,8 @@ InteractionFloor enforce_interaction_floor(const Pool& pool, const Rows& picks,
     floor.picks.push_back(add);
     count += 1;
     floor.notes.push_back(swap_note_opening(pool, drop, add) + "interaction, " +
-                          qv::py_format_fixed(add.wr, 2) + " WR, IWD " +
-                          qv::py_format_fixed(pool[add.card].iwd, 3, true) +
+                          qv::format_fixed(add.wr, 2) + " WR, IWD " +
+                          qv::format_fixed(pool[add.card].iwd, 3, true) +
                           ") to hit interaction floor");
   }
   return floor;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/py_round.h"
-#include "common/py_sum.h"
+#include "common/half_even_rounding.h"
+#include "common/number_sum.h"
 #include "poolwright/wr_order.h"
 
 namespace qv::poolwright {
@@ -48,7 +48,7 @@ void write_notes(const Pool& pool, Build& build) {
   for (const BuildNote& note : build.made) {
     if (note.swap) {
       build.notes.push_back(swap_note_opening(pool, note.drop, note.add) +
-                            qv::py_format_fixed(note.add.wr, 2) + " WR) to hit creature floor");
+                            qv::format_fixed(note.add.wr, 2) + " WR) to hit creature floor");
     } else {
       build.notes.push_back(std::to_string(note.bucket) + "-CMC bucket short by " +
                             std::to_string(note.missing) + " (no creatures or spells)");
@@ -176,7 +176,7 @@ namespace {
 template <typename CountAt>
 double score_with(double wr_sum, CountAt count_at, long long creature_count, long long pool_size,
                   const DeckRules& rules, const std::vector<double>& expected) {
-  qv::PySum curve_dist(rules.compensated_sum);
+  qv::NumberSum curve_dist(rules.compensated_sum);
   for (size_t i = 0; i < expected.size(); ++i) curve_dist.add(std::pow(count_at(i) - expected[i], 2.0));
   double curve_factor = std::max(0.7, 1.0 - curve_dist.value() / 25.0);
   double creature_factor =
@@ -192,7 +192,7 @@ double score_with(double wr_sum, CountAt count_at, long long creature_count, lon
 
 double score_build(const ScoredBuild& build, long long pool_size, const DeckRules& rules) {
   if (build.wrs.empty()) return -1.0;
-  qv::PySum wr_sum(rules.compensated_sum);
+  qv::NumberSum wr_sum(rules.compensated_sum);
   for (double wr : build.wrs) wr_sum.add(wr);
   auto count_at = [&](size_t i) { return i < build.curve_counts.size() ? build.curve_counts[i] : 0.0; };
   return score_with(wr_sum.value(), count_at, build.creature_count, pool_size, rules, Slots(rules).expected);
@@ -200,7 +200,7 @@ double score_build(const ScoredBuild& build, long long pool_size, const DeckRule
 
 double score_build(const Build& build, long long pool_size, const DeckRules& rules, const Slots& slots) {
   if (build.picks.empty()) return -1.0;
-  qv::PySum wr_sum(rules.compensated_sum);
+  qv::NumberSum wr_sum(rules.compensated_sum);
   for (const PoolRow& row : build.picks) wr_sum.add(row.wr);
   auto count_at = [&](size_t i) {
     long long bucket = rules.curve_target[i].bucket;

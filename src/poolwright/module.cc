@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "common/argument_types.h"
-#include "common/dict_access.h"
-#include "common/module_constants.h"
-#include "common/new_reference.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
-#include "common/sibling_import.h"
+#include "common/python/argument_types.h"
+#include "common/python/dict_access.h"
+#include "common/python/module_constants.h"
+#include "common/python/new_reference.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
+#include "common/python/sibling_import.h"
 #include "poolwright/color_choice.h"
 #include "poolwright/deck_rows.h"
 #include "poolwright/deck_rules.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/colors.h"
-#include "common/py_sum.h"
+#include "common/number_sum.h"
 #include "poolwright/wr_order.h"
 
 namespace qv::poolwright {
@@ -77,7 +77,7 @@ std::optional<Splash> try_splash(const Pool& pool, const std::string& combo, con
       used.push_back(cand);
     }
     if (used.empty()) continue;
-    qv::PySum wr_gain_total(rules.compensated_sum);
+    qv::NumberSum wr_gain_total(rules.compensated_sum);
     for (size_t i = 0; i < used.size() && i < main_weakest_first.size(); ++i) {
       wr_gain_total.add(used[i].wr - main_weakest_first[i].wr);
     }

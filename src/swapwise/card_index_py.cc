@@ -1,7 +1,7 @@
 #include "swapwise/card_index_py.h"
 
-#include "common/dict_access.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "common/module_constants.h"
+#include "common/python/module_constants.h"
 
 namespace qv {
 

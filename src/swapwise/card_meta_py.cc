@@ -1,8 +1,8 @@
 #include "swapwise/card_meta_py.h"
 
-#include "common/dict_access.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 
 namespace py = pybind11;
 

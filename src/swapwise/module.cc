@@ -15,14 +15,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/argument_types.h"
+#include "common/python/argument_types.h"
 #include "common/ascii_case.h"
 #include "common/colors.h"
-#include "common/dict_access.h"
-#include "common/module_constants.h"
-#include "common/py_round.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/module_constants.h"
+#include "common/half_even_rounding.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
 #include "swapwise/advice_notes.h"
 #include "swapwise/card_index_py.h"
 #include "swapwise/card_meta_py.h"
@@ -328,7 +328,7 @@ py::list expect_list(CardLookups& cards, py::handle opp_arch_ratings, py::handle
     py::object rarity = qv::either(qv::get_or_none(rows[i].second, keys().rarity), empty_text());
     py::dict threat;
     threat["name"] = rows[i].first;
-    threat["gih_wr"] = py::float_(qv::py_round(ratings[i], 3));
+    threat["gih_wr"] = py::float_(qv::round_half_even(ratings[i], 3));
     threat["rarity"] = rarity[py::slice(0, 1, 1)].attr("upper")();
     out.append(threat);
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 #include "common/colors.h"
 
 namespace qv::swapwise {
@@ -52,11 +52,11 @@ OpponentCensus census_opponent(const std::vector<ObservedCast>& casts, double bo
   }
   c.cards_observed = c.creatures + noncreatures;
   if (cmc_count > 0) {
-    c.avg_cmc = py_round(static_cast<double>(cmc_sum) / static_cast<double>(cmc_count), 2);
+    c.avg_cmc = round_half_even(static_cast<double>(cmc_sum) / static_cast<double>(cmc_count), 2);
   }
   if (c.cards_observed > 0) {
     c.creature_ratio =
-        py_round(static_cast<double>(c.creatures) / static_cast<double>(c.cards_observed), 2);
+        round_half_even(static_cast<double>(c.creatures) / static_cast<double>(c.cards_observed), 2);
   }
   if (c.bombs.size() > 4) c.bombs.resize(4);
   std::vector<std::string> top = colors.most_counted();

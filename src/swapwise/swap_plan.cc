@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 
 namespace qv::swapwise {
 
@@ -109,7 +109,7 @@ SwapPlan plan_swaps(const std::vector<PoolRow>& main_rows, const std::vector<Poo
     const MatchupScore& out_score = scores[outs[i]];
     const double delta = in_score.score - out_score.score;
     if (!(delta > rules.min_close_delta)) continue;
-    SwapPick pick{main_row_of[outs[i]]->row, side_row_of[ins[i]]->row, py_round(delta, 2),
+    SwapPick pick{main_row_of[outs[i]]->row, side_row_of[ins[i]]->row, round_half_even(delta, 2),
                   reason_for_swap(out_score.evidence, in_score.evidence, speed)};
     if (delta > rules.min_score_delta && static_cast<double>(plan.swaps.size()) < rules.max_swaps) {
       plan.swaps.push_back(std::move(pick));

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/py_print.h"
+#include "common/python/print.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "common/dict_access.h"
+#include "common/python/dict_access.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
-#include "common/new_reference.h"
-#include "common/py_values.h"
+#include "common/python/new_reference.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

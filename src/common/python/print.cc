@@ -1,4 +1,4 @@
-#include "common/py_print.h"
+#include "common/python/print.h"
 
 #include <exception>
 #include <string>

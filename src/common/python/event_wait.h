@@ -8,7 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "common/daemon_exit.h"
+#include "common/python/daemon_exit.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "common/python_text.h"
+#include "common/python/text.h"
 
-#include "common/new_reference.h"
-#include "common/py_values.h"
+#include "common/python/new_reference.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

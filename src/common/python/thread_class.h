@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/bridge_method.h"
-#include "common/daemon_exit.h"
+#include "common/python/bridge_method.h"
+#include "common/python/daemon_exit.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "common/argument_types.h"
+#include "common/python/argument_types.h"
 
 namespace py = pybind11;
 

@@ -1,6 +1,6 @@
-#include "common/equality_numbering.h"
+#include "common/python/equality_numbering.h"
 
-#include "common/dict_access.h"
+#include "common/python/dict_access.h"
 
 namespace py = pybind11;
 

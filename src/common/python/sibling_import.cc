@@ -1,10 +1,10 @@
-#include "common/sibling_import.h"
+#include "common/python/sibling_import.h"
 
 #include <deque>
 #include <string>
 #include <string_view>
 
-#include "common/new_reference.h"
+#include "common/python/new_reference.h"
 
 namespace py = pybind11;
 

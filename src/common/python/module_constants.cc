@@ -1,8 +1,8 @@
-#include "common/module_constants.h"
+#include "common/python/module_constants.h"
 
-#include "common/dict_access.h"
-#include "common/new_reference.h"
-#include "common/py_values.h"
+#include "common/python/dict_access.h"
+#include "common/python/new_reference.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

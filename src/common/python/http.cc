@@ -1,11 +1,11 @@
-#include "common/py_http.h"
+#include "common/python/http.h"
 
 #include <pybind11/pybind11.h>
 
 #include <cmath>
 
-#include "common/daemon_exit.h"
-#include "common/py_values.h"
+#include "common/python/daemon_exit.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

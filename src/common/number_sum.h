@@ -9,9 +9,9 @@
 
 namespace qv {
 
-class PySum {
+class NumberSum {
  public:
-  explicit PySum(bool compensated) : compensated_(compensated) {}
+  explicit NumberSum(bool compensated) : compensated_(compensated) {}
 
   void add(long long value) {
     if (is_float_) {

@@ -1,4 +1,4 @@
-#include "common/py_values.h"
+#include "common/python/values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "common/ascii_case.h"
-#include "common/dict_access.h"
-#include "common/new_reference.h"
-#include "common/python_text.h"
+#include "common/python/dict_access.h"
+#include "common/python/new_reference.h"
+#include "common/python/text.h"
 
 namespace py = pybind11;
 

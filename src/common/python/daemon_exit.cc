@@ -1,4 +1,4 @@
-#include "common/daemon_exit.h"
+#include "common/python/daemon_exit.h"
 
 #include <pybind11/pybind11.h>
 

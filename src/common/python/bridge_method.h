@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "common/daemon_exit.h"
+#include "common/python/daemon_exit.h"
 
 namespace qv {
 

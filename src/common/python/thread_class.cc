@@ -1,7 +1,7 @@
-#include "common/thread_class.h"
+#include "common/python/thread_class.h"
 
-#include "common/new_reference.h"
-#include "common/plain_class.h"
+#include "common/python/new_reference.h"
+#include "common/python/plain_class.h"
 
 namespace py = pybind11;
 

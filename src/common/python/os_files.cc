@@ -1,8 +1,8 @@
-#include "common/os_files.h"
+#include "common/python/os_files.h"
 
 #include <cerrno>
 
-#include "common/new_reference.h"
+#include "common/python/new_reference.h"
 
 namespace py = pybind11;
 

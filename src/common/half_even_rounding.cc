@@ -1,4 +1,4 @@
-#include "common/py_round.h"
+#include "common/half_even_rounding.h"
 
 #include <cfenv>
 #include <cmath>
@@ -7,13 +7,13 @@
 
 namespace qv {
 
-double py_round(double x) {
+double round_half_even(double x) {
   // Ties to even, as the default rounding mode does.
   double r = std::nearbyint(x);
   return r;
 }
 
-double py_round(double x, int ndigits) {
+double round_half_even(double x, int ndigits) {
   if (!std::isfinite(x) || ndigits > 308) return x;
   if (ndigits >= 0) {
     // printf rounds the exact binary value correctly (ties to even), as
@@ -34,7 +34,7 @@ double py_round(double x, int ndigits) {
   return r;
 }
 
-std::string py_format_fixed(double x, int decimals, bool plus) {
+std::string format_fixed(double x, int decimals, bool plus) {
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, plus ? "%+.*f" : "%.*f", decimals, x);
   if (std::isnan(x)) return plus ? "+nan" : "nan";

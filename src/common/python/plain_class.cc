@@ -1,4 +1,4 @@
-#include "common/plain_class.h"
+#include "common/python/plain_class.h"
 
 namespace py = pybind11;
 

@@ -1,4 +1,4 @@
-#include "common/held_lock.h"
+#include "common/python/held_lock.h"
 
 namespace py = pybind11;
 

@@ -1,4 +1,4 @@
-#include "common/fast_function.h"
+#include "common/python/fast_function.h"
 
 #include <string>
 #include <vector>

@@ -8,12 +8,12 @@
 namespace qv {
 
 // round(x) for a finite x, as a double holding a whole number.
-double py_round(double x);
+double round_half_even(double x);
 
 // round(x, ndigits) for a finite x.
-double py_round(double x, int ndigits);
+double round_half_even(double x, int ndigits);
 
 // format(x, ".{decimals}f"), and with `plus` format(x, "+.{decimals}f").
-std::string py_format_fixed(double x, int decimals, bool plus = false);
+std::string format_fixed(double x, int decimals, bool plus = false);
 
 }  // namespace qv

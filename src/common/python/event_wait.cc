@@ -1,9 +1,9 @@
-#include "common/event_wait.h"
+#include "common/python/event_wait.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "common/py_values.h"
+#include "common/python/values.h"
 
 namespace py = pybind11;
 

@@ -1,4 +1,4 @@
-#include "common/py_sum.h"
+#include "common/number_sum.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@ namespace qv {
 namespace {
 
 double sum_of(const std::vector<double>& xs, bool compensated) {
-  PySum s(compensated);
+  NumberSum s(compensated);
   for (double x : xs) s.add(x);
   return s.value();
 }
 
 // Expected values are what sum() gives on CPython 3.11 and on 3.12+.
-TEST(PySum, FollowsTheInterpretersSummation) {
+TEST(NumberSum, FollowsTheInterpretersSummation) {
   std::vector<double> tenths(10, 0.1);
   EXPECT_EQ(sum_of(tenths, false), 0.9999999999999999);
   EXPECT_EQ(sum_of(tenths, true), 1.0);
@@ -23,8 +23,8 @@ TEST(PySum, FollowsTheInterpretersSummation) {
   EXPECT_EQ(sum_of(cancelling, true), 1.0);
 }
 
-TEST(PySum, IntsStayWholeUntilAFloatArrives) {
-  PySum s(true);
+TEST(NumberSum, IntsStayWholeUntilAFloatArrives) {
+  NumberSum s(true);
   s.add(2LL);
   s.add(3LL);
   EXPECT_FALSE(s.is_float());
@@ -35,9 +35,9 @@ TEST(PySum, IntsStayWholeUntilAFloatArrives) {
   EXPECT_EQ(s.value(), 6.5);
 }
 
-TEST(PySum, KeepsInfinitiesAndTheSignOfZero) {
+TEST(NumberSum, KeepsInfinitiesAndTheSignOfZero) {
   EXPECT_EQ(sum_of({1e308, 1e308}, true), INFINITY);
-  PySum neg(true);
+  NumberSum neg(true);
   neg.add(-0.0);
   EXPECT_FALSE(std::signbit(neg.value()));  // 0 + -0.0 is 0.0 in Python too
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "common/dict_access.h"
+#include "common/python/dict_access.h"
 
 namespace qv {
 

@@ -7,24 +7,24 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/argument_types.h"
-#include "common/bridge_method.h"
-#include "common/daemon_exit.h"
-#include "common/dict_access.h"
-#include "common/fast_function.h"
-#include "common/event_wait.h"
-#include "common/guarded_step.h"
-#include "common/held_lock.h"
-#include "common/module_constants.h"
-#include "common/os_files.h"
-#include "common/plain_class.h"
-#include "common/py_http.h"
-#include "common/py_print.h"
-#include "common/py_round.h"
-#include "common/py_values.h"
-#include "common/python_text.h"
-#include "common/sibling_import.h"
-#include "common/thread_class.h"
+#include "common/python/argument_types.h"
+#include "common/python/bridge_method.h"
+#include "common/python/daemon_exit.h"
+#include "common/python/dict_access.h"
+#include "common/python/fast_function.h"
+#include "common/python/event_wait.h"
+#include "common/python/guarded_step.h"
+#include "common/python/held_lock.h"
+#include "common/python/module_constants.h"
+#include "common/python/os_files.h"
+#include "common/python/plain_class.h"
+#include "common/python/http.h"
+#include "common/python/print.h"
+#include "common/half_even_rounding.h"
+#include "common/python/values.h"
+#include "common/python/text.h"
+#include "common/python/sibling_import.h"
+#include "common/python/thread_class.h"
 #include "common/time_text.h"
 
 namespace py = pybind11;
@@ -107,9 +107,9 @@ PYBIND11_MODULE(_qv_probe, m) {
        METH_FASTCALL | METH_KEYWORDS, "bind_two(first, second='default')\n--\n\n"},
       {nullptr, nullptr, 0, nullptr}};
   if (PyModule_AddFunctions(m.ptr(), bind_two) != 0) throw py::error_already_set();
-  m.def("round0", [](double x) { return qv::py_round(x); });
-  m.def("round_n", [](double x, int n) { return qv::py_round(x, n); });
-  m.def("format_fixed", [](double x, int n, bool plus) { return qv::py_format_fixed(x, n, plus); });
+  m.def("round0", [](double x) { return qv::round_half_even(x); });
+  m.def("round_n", [](double x, int n) { return qv::round_half_even(x, n); });
+  m.def("format_fixed", [](double x, int n, bool plus) { return qv::format_fixed(x, n, plus); });
   m.def("format_utc_micros", [](long long micros) {
     return qv::format_utc(qv::UtcMicros{std::chrono::microseconds{micros}});
   });
