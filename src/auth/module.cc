@@ -96,13 +96,9 @@ bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generat
 std::optional<FlowState> flow_state(py::handle self) {
   py::object name = self.attr("_flow_state");
   if (!PyUnicode_Check(name.ptr())) return std::nullopt;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(name.ptr(), &size);
-  if (!data) {
-    PyErr_Clear();  // lone surrogates name no state
-    return std::nullopt;
-  }
-  return qv::flow_state_named({data, static_cast<size_t>(size)});
+  std::optional<std::string_view> text = qv::utf8_or_nothing(name);
+  if (!text) return std::nullopt;
+  return qv::flow_state_named(*text);
 }
 
 // Applies what `event` does to the flow's fields; `detail` is the failure's
