@@ -546,19 +546,6 @@ PyObject* expected_sideboard_call(PyObject*, PyObject* const* args, Py_ssize_t n
   });
 }
 
-PyMethodDef g_functions[] = {
-    {"identify_from_observed", qv::fast_function(identify_from_observed_call), METH_FASTCALL | METH_KEYWORDS,
-     "identify_from_observed(observed, index)\n--\n\n"
-     "The opponent's archetype from their casts, with a confidence, or None."},
-    {"_resolve_name", qv::fast_function(resolve_name_call), METH_FASTCALL | METH_KEYWORDS,
-     "_resolve_name(card)\n--\n\nThe card index's name of an observed card."},
-    {"census_from_entry", qv::fast_function(census_from_entry_call), METH_FASTCALL | METH_KEYWORDS,
-     "census_from_entry(entry)\n--\n\nThe opponent profile an archetype's typical main deck stands for."},
-    {"expected_sideboard", qv::fast_function(expected_sideboard_call), METH_FASTCALL | METH_KEYWORDS,
-     "expected_sideboard(entry, limit=6)\n--\n\nThe sideboard cards an archetype typically brings."},
-    {nullptr, nullptr, 0, nullptr},
-};
-
 }  // namespace
 
 PYBIND11_MODULE(fieldlens, m) {
@@ -594,5 +581,12 @@ PYBIND11_MODULE(fieldlens, m) {
         py::arg("fmt"), py::arg("cache_only") = false);
   m.def("_cache_path", &cache_path, "The cache file of a format's index in the user configuration directory.",
         py::arg("fmt"));
-  if (PyModule_AddFunctions(m.ptr(), g_functions) != 0) throw py::error_already_set();
+  qv::add_fast_function(m, "identify_from_observed", "observed, index",
+                        "The opponent's archetype from their casts, with a confidence, or None.",
+                        identify_from_observed_call);
+  qv::add_fast_function(m, "_resolve_name", "card", "The card index's name of an observed card.", resolve_name_call);
+  qv::add_fast_function(m, "census_from_entry", "entry",
+                        "The opponent profile an archetype's typical main deck stands for.", census_from_entry_call);
+  qv::add_fast_function(m, "expected_sideboard", "entry, limit=6",
+                        "The sideboard cards an archetype typically brings.", expected_sideboard_call);
 }

@@ -67,4 +67,15 @@ void set_python_error() {
   PyErr_SetString(PyExc_SystemError, "Exception escaped from default exception translator!");
 }
 
+void add_fast_function(py::module_& module, const char* name, const char* params, const char* doc, FastFunction f) {
+  // The method table and its texts must live as long as the function.
+  auto* signature_doc = new std::string(text_signature(name, params, doc));
+  auto* method = new PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
+                                 METH_FASTCALL | METH_KEYWORDS, signature_doc->c_str()};
+  py::object module_name = module.attr("__name__");
+  PyObject* function = PyCFunction_NewEx(method, module.ptr(), module_name.ptr());
+  if (!function) throw py::error_already_set();
+  module.attr(name) = py::reinterpret_steal<py::object>(function);
+}
+
 }  // namespace qv

@@ -12,9 +12,7 @@
 //       return compute_area(a[0], a[1] ? a[1] : default_height);
 //     });
 //   }
-//   PyMethodDef defs[] = {{"area", qv::fast_function(area), METH_FASTCALL | METH_KEYWORDS,
-//                          "area(width, height=1)\n--\n\nThe area."}, {}};
-//   PyModule_AddFunctions(module, defs);
+//   qv::add_fast_function(module, "area", "width, height=1", "The area.", area);
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -62,8 +60,12 @@ PyObject* call_from_python(Body&& body) noexcept {
 
 using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
 
-// The function as the PyMethodDef of a METH_FASTCALL | METH_KEYWORDS function holds it.
-inline PyCFunction fast_function(FastFunction f) { return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)); }
+// Adds `name(params)` to `module`, run by `f`; `params` is the parameter list
+// as Python shows it ("a, b=1") and `doc` follows the text signature that
+// inspect reads. The module is the function's __self__, as for the functions
+// of a module written in C.
+void add_fast_function(pybind11::module_& module, const char* name, const char* params, const char* doc,
+                       FastFunction f);
 
 namespace fast_function_detail {
 
@@ -90,14 +92,7 @@ void add_one_parameter_function(pybind11::module_& module, const char* name, con
   using Function = fast_function_detail::OneParameter<Body>;
   Function::name = name;
   Function::parameter = parameter;
-  // The method table and its texts must live as long as the function.
-  auto* signature_doc = new std::string(text_signature(name, parameter, doc));
-  auto* method = new PyMethodDef{name, fast_function(&Function::call), METH_FASTCALL | METH_KEYWORDS,
-                                 signature_doc->c_str()};
-  pybind11::object module_name = module.attr("__name__");
-  PyObject* function = PyCFunction_NewEx(method, nullptr, module_name.ptr());
-  if (!function) throw pybind11::error_already_set();
-  module.attr(name) = pybind11::reinterpret_steal<pybind11::object>(function);
+  add_fast_function(module, name, parameter, doc, &Function::call);
 }
 
 }  // namespace qv

@@ -111,18 +111,14 @@ PYBIND11_MODULE(_qv_probe, m) {
   m.def("str_title", [](py::handle o) { return qv::str_title(o); });
   // A function of two parameters, the second with a default, called through
   // vectorcall: answers what each parameter was bound to.
-  static PyMethodDef bind_two[] = {
-      {"bind_two",
-       qv::fast_function([](PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-         return qv::call_from_python([&] {
-           PyObject* a[2];
-           qv::bind_arguments("bind_two", {"first", "second"}, 1, args, nargsf, kwnames, a);
-           return py::make_tuple(py::handle(a[0]), a[1] ? py::handle(a[1]) : py::str("default"));
-         });
-       }),
-       METH_FASTCALL | METH_KEYWORDS, "bind_two(first, second='default')\n--\n\n"},
-      {nullptr, nullptr, 0, nullptr}};
-  if (PyModule_AddFunctions(m.ptr(), bind_two) != 0) throw py::error_already_set();
+  qv::add_fast_function(m, "bind_two", "first, second='default'", "",
+                        [](PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+                          return qv::call_from_python([&] {
+                            PyObject* a[2];
+                            qv::bind_arguments("bind_two", {"first", "second"}, 1, args, nargsf, kwnames, a);
+                            return py::make_tuple(py::handle(a[0]), a[1] ? py::handle(a[1]) : py::str("default"));
+                          });
+                        });
   // A module function with a text signature; the functions defined after it
   // keep pybind11's own signatures.
   qv::def_function(m, "signed_pair", "first, second=''", "The two arguments as a tuple.",
