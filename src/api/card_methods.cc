@@ -11,6 +11,7 @@
 #include "api/data_uri.h"
 #include "common/ascii_case.h"
 #include "common/python/daemon_exit.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/fast_function.h"
 #include "common/python/guarded_step.h"
@@ -33,7 +34,7 @@ struct CardTexts {
           colors = qv::interned("colors"), is_land = qv::interned("is_land"), mana_cost = qv::interned("mana_cost"),
           image_path = qv::interned("image_path"), index_cat_id = qv::interned("_cat_id");
   py::str thumb_cache = qv::interned("_thumb_cache"), thumb_uris = qv::interned("get_card_thumb_uris");
-  py::str upper = qv::interned("upper"), strip = qv::interned("strip"), lower = qv::interned("lower");
+  py::str strip = qv::interned("strip"), lower = qv::interned("lower");
   py::str hash_sign = qv::interned("#");
 };
 
@@ -50,16 +51,6 @@ py::object get_attr(py::handle object, py::handle name) {
   return qv::steal_or_throw(PyObject_GetAttr(object.ptr(), name.ptr()));
 }
 
-py::object call(py::handle function, py::handle argument) {
-  return qv::steal_or_throw(PyObject_CallOneArg(function.ptr(), argument.ptr()));
-}
-
-// text.<method>() with no arguments, looked up as Python looks it up.
-py::object call_method(py::handle text, py::handle method) {
-  PyObject* args[] = {text.ptr()};
-  return qv::steal_or_throw(
-      PyObject_VectorcallMethod(method.ptr(), args, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
-}
 
 // dict[key] = value on a dict of our own.
 void put(py::handle dict, py::handle key, py::handle value) {
@@ -80,7 +71,7 @@ bool catalogue_id(py::handle entry, py::object& id) {
 
 // The card index's record of a catalogue id; a false answer counts as an empty record.
 py::object card_record(py::handle lookup_local, py::handle id) {
-  py::object record = call(lookup_local, id);
+  py::object record = qv::call_one(lookup_local, id);
   return qv::is_truthy(record) ? record : py::dict();
 }
 
@@ -113,22 +104,10 @@ py::object cached_uri(py::handle cache, py::handle id) {
   return qv::steal_or_throw(PyObject_GetItem(cache.ptr(), id.ptr()));
 }
 
-// colors.upper(): a plain ASCII str is done here, without the interpreter's
-// case tables; anything else is asked.
-py::object upper_case(py::handle text) {
-  if (!PyUnicode_CheckExact(text.ptr()) || !PyUnicode_IS_ASCII(text.ptr())) return call_method(text, texts().upper);
-  const Py_UCS1* chars = PyUnicode_1BYTE_DATA(text.ptr());
-  const Py_ssize_t size = PyUnicode_GET_LENGTH(text.ptr());
-  py::object upper = qv::steal_or_throw(PyUnicode_New(size, 127));
-  Py_UCS1* out = PyUnicode_1BYTE_DATA(upper.ptr());
-  for (Py_ssize_t i = 0; i < size; ++i) out[i] = static_cast<Py_UCS1>(qv::ascii_upper(static_cast<char>(chars[i])));
-  return upper;
-}
-
 // name.strip().lower(), the name index's key for a name; a name that is not a
 // str is asked through its own methods.
 py::object index_key(py::handle name) {
-  if (!PyUnicode_CheckExact(name.ptr())) return call_method(call_method(name, texts().strip), texts().lower);
+  if (!PyUnicode_CheckExact(name.ptr())) return qv::call_method(qv::call_method(name, texts().strip), texts().lower);
   return qv::str_lower(qv::str_strip(name));
 }
 
@@ -147,7 +126,7 @@ py::object resolve_card(py::handle cat_id) {
   put(view, t.name, name);
   put(view, t.cost, qv::get_or(record, t.mana_cost, qv::empty_text()));
   py::object colors = qv::get_or_none(record, t.colors);
-  put(view, t.colors, qv::is_truthy(colors) ? upper_case(colors) : py::object(qv::empty_text()));
+  put(view, t.colors, qv::is_truthy(colors) ? qv::upper_of(colors) : py::object(qv::empty_text()));
   put(view, t.is_land, py::bool_(qv::is_truthy(qv::get_or_none(record, t.is_land))));
   return view;
 }
@@ -186,7 +165,7 @@ py::object own_thumb_uris(py::handle self, py::handle ids) {
   if (PyMethod_Check(method.ptr()) && PyMethod_GET_FUNCTION(method.ptr()) == g_thumb_uris_function &&
       PyMethod_GET_SELF(method.ptr()) == self.ptr())
     return thumbs_of_ids(self, ids);
-  return call(method, ids);
+  return qv::call_one(method, ids);
 }
 
 py::dict card_thumbs_by_names(py::object self, py::object names) {
@@ -202,7 +181,7 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
   if (!qv::is_truthy(name_index) && qv::is_truthy(catalogue)) {
     for (py::handle entry : entries) {
       if (PyUnicode_Check(entry.ptr()) && PyUnicode_GetLength(entry.ptr()) > 0) {
-        call(lookup_by_name, entry);
+        qv::call_one(lookup_by_name, entry);
         break;
       }
     }

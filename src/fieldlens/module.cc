@@ -25,6 +25,7 @@
 #include "common/python/card_index.h"
 #include "common/python/daemon_exit.h"
 #include "common/constructed_formats.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/fast_function.h"
 #include "common/python/guarded_step.h"
@@ -66,17 +67,14 @@ constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
-    kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"), kUpper("upper"),
+    kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"),
     kTitle("title"), kLoads("loads"), kJoin("join"), kUnnamed("?");
 // The rules-text functions this module binds, read at each use.
 constinit qv::Key kPrefetchAsync("prefetch_async"), kGetCachedMeta("get_cached_meta");
 
+using qv::call_method;
+using qv::call_one;
 using qv::empty_text;
-
-// callable(argument), through vectorcall.
-py::object call_one(py::handle callable, py::handle argument) {
-  return qv::steal_or_throw(PyObject_CallOneArg(callable.ptr(), argument.ptr()));
-}
 
 // A module attribute of this module called with one argument.
 py::object call_attr(const qv::Key& name, py::handle argument) { return call_one(g_attrs.get(name), argument); }
@@ -95,12 +93,6 @@ double real_number(py::handle value, int op_for_error) {
   }
   qv::steal_or_throw(PyObject_RichCompare(value.ptr(), py::int_(0).ptr(), op_for_error));
   return qv::py_float_value(value);  // a numeric type of its own: float() it
-}
-
-// value.<name>(): the text methods (strip, lower, upper, title) as Python
-// code calls them, on whatever the index or card record holds.
-py::object call_method(py::handle value, const qv::Key& name) {
-  return qv::steal_or_throw(PyObject_CallMethodNoArgs(value.ptr(), name.ptr()));
 }
 
 // value.strip() and value.lower(); a str is done without a call where it can be.
@@ -392,15 +384,8 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
 
 // ---- census and expected sideboard -------------------------------------------
 
-// text.upper() as UTF-8: ASCII text done here, anything else by its method.
-std::string upper_text(py::handle text) {
-  if (PyUnicode_CheckExact(text.ptr())) {
-    if (std::optional<std::string_view> ascii = qv::ascii_view(text)) {
-      return qv::ascii_uppered(std::string(*ascii));
-    }
-  }
-  return qv::utf8(call_method(text, kUpper));
-}
+// text.upper() as UTF-8.
+std::string upper_text(py::handle text) { return qv::utf8(qv::upper_of(text)); }
 
 // The card facts of a deck-list row from its card record and rules text.
 class DeckListCards {

@@ -61,19 +61,10 @@ const Keys& keys() {
 
 using qv::empty_text;
 
-// str.lower() and str.upper() of a text. For ASCII text they only change the
-// letters A-Z, which is done here; other text goes to the interpreter.
-std::string lower_text(py::handle text) {
-  auto ascii = qv::ascii_view(text);
-  if (!ascii) return qv::utf8(qv::str_lower(text));
-  return qv::ascii_lowered(std::string(*ascii));
-}
+// str.lower() and str.upper() of a text, as UTF-8.
+std::string lower_text(py::handle text) { return qv::utf8(qv::str_lower(text)); }
 
-std::string upper_text(py::handle text) {
-  auto ascii = qv::ascii_view(text);
-  if (!ascii) return qv::utf8(text.attr("upper")());
-  return qv::ascii_uppered(std::string(*ascii));
-}
+std::string upper_text(py::handle text) { return qv::utf8(qv::upper_of(text)); }
 
 bool greater(py::handle a, py::handle b) { return qv::py_compare(a, b, Py_GT); }
 

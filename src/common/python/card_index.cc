@@ -1,5 +1,6 @@
 #include "common/python/card_index.h"
 
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/new_reference.h"
 #include "common/python/values.h"
@@ -20,11 +21,6 @@ constinit Key kCatId("cat_id"), kName("name"), kColors("colors"), kLookupLocal("
 py::object record_or_row(py::handle record, py::handle row, const Key& key) {
   py::object value = get_or_none(record, key);
   return is_truthy(value) ? value : either(get_or_none(row, key), empty_text());
-}
-
-// lookup(argument), through vectorcall.
-py::object call_one(py::handle lookup, py::handle argument) {
-  return steal_or_throw(PyObject_CallOneArg(lookup.ptr(), argument.ptr()));
 }
 
 // A lookup's answer, or an empty record when it is false.

@@ -117,6 +117,17 @@ py::str str_strip(py::handle text) {
 
 py::str str_title(py::handle text) { return call_str_method(text, kTitle); }
 
+py::object upper_of(py::handle value) {
+  static constinit Key upper("upper");
+  std::optional<std::string_view> ascii = plain_ascii(value);
+  if (!ascii) return steal_or_throw(PyObject_CallMethodNoArgs(value.ptr(), upper.ptr()));
+  PyObject* uppered = PyUnicode_New(static_cast<Py_ssize_t>(ascii->size()), 127);
+  if (!uppered) throw py::error_already_set();
+  char* out = static_cast<char*>(PyUnicode_DATA(uppered));
+  for (size_t i = 0; i < ascii->size(); ++i) out[i] = ascii_upper((*ascii)[i]);
+  return py::reinterpret_steal<py::object>(uppered);
+}
+
 std::string utf8(py::handle text) { return std::string(utf8_view(text)); }
 
 std::vector<py::object> unpack(py::handle value, std::size_t count) {

@@ -59,6 +59,11 @@ pybind11::str str_lower(pybind11::handle text);
 pybind11::str str_strip(pybind11::handle text);
 pybind11::str str_title(pybind11::handle text);
 
+// value.upper(): an exact ASCII str is upper-cased here, into a new str,
+// without the interpreter's case tables; anything else, a str subclass
+// included, through its own method.
+pybind11::object upper_of(pybind11::handle value);
+
 // The UTF-8 bytes of a str (surrogates are refused with UnicodeEncodeError).
 std::string utf8(pybind11::handle text);
 
