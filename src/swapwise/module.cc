@@ -82,12 +82,13 @@ py::object deck_count(py::handle row) {
 bool has_copies(py::handle count) { return greater(count, py::int_(0)); }
 
 // The type checks of the module's arguments: subclasses pass, as isinstance() lets them.
+// The error's text is put together only for a wrong argument.
 void require_list(py::handle v, const char* function, const char* param) {
-  qv::require_list(v, qv::argument_subject(function, param), "list", qv::Subclasses::accepted);
+  qv::require_argument(v, qv::is_list(v, qv::Subclasses::accepted), function, param, "list");
 }
 
 void require_dict_or_none(py::handle v, const char* function, const char* param) {
-  qv::require_dict_or_none(v, qv::argument_subject(function, param), "dict or None", qv::Subclasses::accepted);
+  qv::require_argument(v, v.is_none() || qv::is_dict(v, qv::Subclasses::accepted), function, param, "dict or None");
 }
 
 // A resolved card with the name object it was given, so that tables keyed
@@ -530,9 +531,9 @@ py::object suggest_sideboard(py::object deck_main, py::object deck_side, py::obj
   require_dict_or_none(my_arch_ratings, fn, "my_arch_ratings");
   require_dict_or_none(opp_arch_ratings, fn, "opp_arch_ratings");
   require_dict_or_none(census_override, fn, "census_override");
-  qv::require_type(opp_label, PyUnicode_Check(opp_label.ptr()), qv::argument_subject(fn, "opp_label"), "str");
-  qv::require_type(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()),
-                   qv::argument_subject(fn, "expect_side"), "list or None");
+  qv::require_argument(opp_label, PyUnicode_Check(opp_label.ptr()), fn, "opp_label", "str");
+  qv::require_argument(expect_side, expect_side.is_none() || PyList_Check(expect_side.ptr()), fn, "expect_side",
+                       "list or None");
 
   PyAdviceSource source(deck_main, deck_side, opp_played_cards, ratings, my_arch_ratings, census_override,
                         opp_label);

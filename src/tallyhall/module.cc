@@ -32,7 +32,6 @@
 #include "common/time_text.h"
 #include "tallyhall/matchups.h"
 #include "tallyhall/overview.h"
-#include "tallyhall/overview_fields.h"
 #include "tallyhall/pretty_json.h"
 #include "tallyhall/record_file.h"
 #include "tallyhall/record_file_recovery.h"
@@ -670,8 +669,7 @@ py::dict overview(py::object self, py::object window, long long daily_window, lo
   streak["count"] = figures.streak.count;
 
   py::dict out;
-  // The keys in the overview's order first, the figures after.
-  for (const OverviewField& field : kOverviewFields) out[field.key] = py::none();
+  // In the order of the overview's fields (overview_fields.h).
   out["window"] = window;
   out["total_games"] = all.size();
   out["window_games"] = window_total;
