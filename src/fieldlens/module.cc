@@ -79,8 +79,6 @@ using qv::empty_text;
 // A module attribute of this module called with one argument.
 py::object call_attr(const qv::Key& name, py::handle argument) { return call_one(g_attrs.get(name), argument); }
 
-std::string subject(const char* function, const char* param) { return qv::argument_subject(function, param); }
-
 // A number as Python arithmetic and comparisons read it: an int (bool
 // included) or a float. Anything else raises the TypeError the interpreter
 // raises for `value <op> 0`.
@@ -108,7 +106,7 @@ py::object json_module() { return py::reinterpret_borrow<py::object>(g_json); }
 // ---- fetch and cache ---------------------------------------------------------
 
 py::object cache_path(py::handle fmt) {
-  qv::require_str(fmt, subject("_cache_path", "fmt"), "str", qv::Subclasses::accepted);
+  qv::require_argument(fmt, PyUnicode_Check(fmt.ptr()), "_cache_path", "fmt", "str");
   py::object directory = g_attrs.get("_user_config_dir")();
   py::str file = qv::to_text(fl::cache_file_name(qv::utf8(qv::str_lower(fmt))));
   return py::reinterpret_borrow<py::object>(g_os_path).attr(kJoin)(directory, file);
@@ -192,8 +190,7 @@ void write_cache(py::handle path, py::handle index) {
 }
 
 py::object fetch_format_index(py::object fmt, py::object cache_only) {
-  if (qv::is_truthy(fmt)) qv::require_str(fmt, subject("fetch_format_index", "fmt"), "str or None",
-                                          qv::Subclasses::accepted);
+  if (qv::is_truthy(fmt)) qv::require_argument(fmt, PyUnicode_Check(fmt.ptr()), "fetch_format_index", "fmt", "str or None");
   py::str normalised = qv::str_title(qv::str_strip(qv::is_truthy(fmt) ? fmt : py::object(empty_text())));
   // The name reaches a file name and an address: plain letters and digits only.
   std::optional<std::string_view> ascii = qv::ascii_view(normalised);
@@ -370,10 +367,11 @@ py::object identify_from_observed(py::handle observed, py::handle index) {
 
   py::handle top = PyList_GET_ITEM(entries.ptr(), static_cast<Py_ssize_t>(match->entry));
   const auto& [signature, main] = lists[match->entry];
-  py::list matched(match->signature_hits.size() + match->staple_hits.size());
-  size_t n = 0;
-  for (size_t i : match->signature_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(signature, i).release().ptr());
-  for (size_t i : match->staple_hits) PyList_SET_ITEM(matched.ptr(), n++, name_at(main, i).release().ptr());
+  std::vector<py::object> matched_names;
+  matched_names.reserve(match->signature_hits.size() + match->staple_hits.size());
+  for (size_t i : match->signature_hits) matched_names.push_back(name_at(signature, i));
+  for (size_t i : match->staple_hits) matched_names.push_back(name_at(main, i));
+  py::list matched = qv::list_of(std::move(matched_names));
   py::dict result;
   result[kName] = qv::either(qv::get_or_none(top, kName), py::reinterpret_borrow<py::object>(kUnnamed));
   result[kConfidence] = py::float_(match->confidence);
@@ -424,10 +422,10 @@ py::dict census_from_entry(py::handle entry) {
   qv::require_argument(entry, PyDict_Check(entry.ptr()), "census_from_entry", "entry", "dict");
   py::list main = qv::items_or_none(qv::get_or_none(entry, kMain));
   auto name_list = [&] {
-    py::list list(main.size());
-    for (size_t i = 0; i < main.size(); ++i)
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), row_card_name(main[i]).release().ptr());
-    return list;
+    std::vector<py::object> row_names;
+    row_names.reserve(main.size());
+    for (py::handle row : main) row_names.push_back(row_card_name(row));
+    return qv::list_of(std::move(row_names));
   };
   py::list prefetch_names = name_list();
   std::vector<py::object> names;
@@ -484,16 +482,17 @@ py::list expected_sideboard(py::handle entry, py::handle limit) {
       count,
       [&side](size_t i) { return real_number(qv::either(qv::get_or_none(row_at(side, i), kP), py::int_(0)), Py_LT); },
       side_limit(limit));
-  py::list out(picked.size());
-  for (size_t k = 0; k < picked.size(); ++k) {
-    py::object row = row_at(side, picked[k]);
+  std::vector<py::object> cards;
+  cards.reserve(picked.size());
+  for (size_t k : picked) {
+    py::object row = row_at(side, k);
     py::dict card;
     card[kName] = shown_name(row_card_name(row));
     card[kC] = qv::get_or_none(row, kC);
     card[kP] = qv::get_or_none(row, kP);
-    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), card.release().ptr());
+    cards.push_back(std::move(card));
   }
-  return out;
+  return qv::list_of(std::move(cards));
 }
 
 // ---- the functions called most, through vectorcall ---------------------------

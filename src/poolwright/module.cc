@@ -531,10 +531,12 @@ class RowObjects {
     return copy;
   }
 
+  // Re-rating reads the caller's rows and tables, which can run Python code.
   py::list list(const pw::Rows& rows) {
-    py::list out(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) PyList_SET_ITEM(out.ptr(), i, (*this)(rows[i]).release().ptr());
-    return out;
+    std::vector<py::object> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back((*this)(row));
+    return qv::list_of(std::move(out));
   }
 
  private:
@@ -861,12 +863,11 @@ py::object rescored_for_archetype_fn(py::object cards, py::object pair_table) {
   given.add(cards, kName | kWr);
   PyPairRatings source(py::handle(), given.names, given.same_as);
   int table = source.add_table(pair_table);
-  py::list out(given.pool.size());
-  for (size_t i = 0; i < given.pool.size(); ++i) {
-    PyList_SET_ITEM(out.ptr(), i,
-                    rerated_copy(given.objects[i], source.looked(table, static_cast<int>(i))).release().ptr());
-  }
-  return out;
+  std::vector<py::object> out;
+  out.reserve(given.pool.size());
+  for (size_t i = 0; i < given.pool.size(); ++i)
+    out.push_back(rerated_copy(given.objects[i], source.looked(table, static_cast<int>(i))));
+  return qv::list_of(std::move(out));
 }
 
 py::dict build_record(const pw::Build& build, RowObjects& objects) {

@@ -1,4 +1,5 @@
 """Naming the opponent's archetype from the cards they cast."""
+import gc
 import json
 
 import pytest
@@ -284,3 +285,31 @@ def test_card_index_is_read_from_the_module_at_each_lookup(fl, monkeypatch):
     monkeypatch.setattr(fl, "lookup_local", lambda cat_id: pytest.fail("the lookup was read before int()"))
     fl.identify_from_observed([cast("a"), cast("b"), {"cat_id": RebindingId(), "name": "c"}], burn_index())
     assert asked == [("first", "a"), ("second", "b"), ("local", 7), ("second", "c")]
+
+
+def every_list_read_whole():
+    """What code that finds lists through the collector may do: read each one."""
+    for found in gc.get_objects():
+        if type(found) is list:
+            list(found)
+
+
+class WalkingRow(dict):
+    """A row whose .get first reads every list the collector knows."""
+
+    def get(self, key, default=None):
+        every_list_read_whole()
+        return super().get(key, default)
+
+
+@pytest.mark.parametrize("call", [
+    lambda fl: fl.census_from_entry({"main": [WalkingRow(n="a", c=4, p=100), WalkingRow(n="b", c=2, p=50)]}),
+    lambda fl: fl.expected_sideboard({"side": [{"n": "a", "c": 2, "p": 90}, {"n": "b", "c": 1, "p": 80}]}),
+])
+def test_lists_are_whole_whenever_python_code_runs(fl, monkeypatch, call):
+    def lookup_by_name(name):
+        every_list_read_whole()
+        return None
+
+    monkeypatch.setattr(fl, "lookup_by_name", lookup_by_name)
+    call(fl)

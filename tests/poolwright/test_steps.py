@@ -1,6 +1,8 @@
 """The step functions with their worked examples: pick pool, deck rows,
 interaction floor, re-rating, main-deck build, score, colour choice, splash,
 mana base. Rows of a result are the caller's own rows or re-rated copies."""
+import gc
+
 import pytest
 
 from service import poolwright as pw
@@ -386,3 +388,22 @@ def test_module_constants():
 def test_mana_value_buckets(cmc, bucket):
     build = pw._build_main_smart([card("Only", cmc=cmc, mana_cost="{W}")])
     assert build["curve"][bucket] == 1 and sum(build["curve"].values()) == 1
+
+
+class ListWalkingCount(int):
+    """A games count whose truth test first reads every list the collector knows,
+    as code that finds lists through gc.get_objects() may."""
+
+    def __bool__(self):
+        for found in gc.get_objects():
+            if type(found) is list:
+                list(found)
+        return True
+
+
+def test_rescored_list_is_whole_whenever_python_code_runs():
+    cards = [card("Bear"), card("Wolf")]
+    table = {"cards": {"Bear": {"gih_wr": 0.6, "n_games": ListWalkingCount(80)},
+                       "Wolf": {"gih_wr": 0.5, "n_games": ListWalkingCount(90)}}}
+    out = pw._rescored_for_archetype(cards, table)
+    assert [row["wr"] for row in out] == [0.6, 0.5]

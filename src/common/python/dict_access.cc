@@ -105,6 +105,13 @@ std::vector<std::pair<py::object, py::object>> items_snapshot(py::handle mapping
 
 py::list list_snapshot(py::handle iterable) { return steal_or_throw<py::list>(PySequence_List(iterable.ptr())); }
 
+py::list list_of(std::vector<py::object>&& items) {
+  py::list list(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), items[i].release().ptr());
+  return list;
+}
+
 py::list items_or_none(py::handle value) {
   if (!value || !is_truthy(value)) return py::list();
   return list_snapshot(value);

@@ -91,6 +91,11 @@ std::vector<std::pair<pybind11::object, pybind11::object>> items_snapshot(pybind
 //    items_snapshot, items_or_none), never over a caller's container.
 pybind11::list list_snapshot(pybind11::handle iterable);
 
+// A list of `items`, made once all of them are. A list made at its full size
+// and filled while Python code runs (lookups, .get of a mapping) holds empty
+// slots meanwhile, which code that finds it (gc.get_objects()) must not see.
+pybind11::list list_of(std::vector<pybind11::object>&& items);
+
 // `list(value) if value else []`: the items of a value that may be missing
 // (null handle), None or empty.
 pybind11::list items_or_none(pybind11::handle value);
