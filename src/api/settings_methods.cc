@@ -112,7 +112,7 @@ void refuse_unwritable_text(const py::dict& sent) {
     pending.pop_back();
     PyObject* o = value.ptr();
     if (PyUnicode_Check(o)) {
-      qv::utf8(value);
+      qv::utf8_view(value);  // raises for text with no UTF-8 form
       continue;
     }
     bool mapping = PyDict_Check(o);
@@ -200,7 +200,10 @@ void open_url(py::object, py::object url) {
   qv::run_guarded("[api] open_url failed: ", [&] {
     if (!PyUnicode_Check(url.ptr())) throw py::type_error("the address is not text");
     std::optional<std::string_view> address = qv::utf8_or_nothing(url);
-    if (!address) throw py::value_error("the address holds a character that cannot be sent: " + repr_of(url));
+    if (!address) {
+      throw py::value_error(std::string(qv::describe(qv::WebAddressRefusal::unsendable, kLinkSchemes)) + ": " +
+                            repr_of(url));
+    }
     qv::WebAddressRefusal refusal = qv::web_address_refusal(*address, kLinkSchemes);
     if (refusal == qv::WebAddressRefusal::scheme)
       throw py::value_error("only http and https addresses are opened, not " + repr_of(url));

@@ -203,7 +203,7 @@ py::object http_call(py::object, py::object req) {
 
   py::object answer;
   try {
-    py::object text = py::bytes(response.body).attr("decode")("utf-8");
+    py::object text = qv::to_text(response.body);
     answer = qv::parse_json_answer(text);
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
@@ -494,7 +494,7 @@ void open_in_browser(py::handle address) {
     if (std::optional<std::string_view> view = qv::utf8_or_nothing(address)) {
       reason = std::string(qv::describe(qv::web_address_refusal(*view, kSchemes), kSchemes));
     } else {
-      reason = "the address holds a character that cannot be sent";
+      reason = qv::describe(qv::WebAddressRefusal::unsendable, kSchemes);
     }
   }
   if (!reason.empty()) {

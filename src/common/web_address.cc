@@ -1,5 +1,7 @@
 #include "common/web_address.h"
 
+#include "common/ascii_case.h"
+
 namespace qv {
 
 namespace {
@@ -8,9 +10,7 @@ namespace {
 bool starts_with_folded(std::string_view address, std::string_view prefix) {
   if (address.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = address[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+    if (ascii_lower(address[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -45,6 +45,8 @@ std::string_view describe(WebAddressRefusal refusal, WebSchemes schemes) {
       return "the address names no host";
     case WebAddressRefusal::blank_or_control:
       return "the address holds a space or a control character";
+    case WebAddressRefusal::unsendable:
+      return "the address holds a character that cannot be sent";
   }
   return "";
 }

@@ -17,7 +17,8 @@ enum class WebAddressRefusal {
   none,             // the address may be opened
   scheme,           // it does not begin with an accepted "scheme://" (any case) and more
   no_host,          // "/", "?" or "#" follows the "//" at once
-  blank_or_control  // it holds a space, another white-space or a control character
+  blank_or_control,  // it holds a space, another white-space or a control character
+  unsendable         // its text has a character no UTF-8 carries (found by the caller)
 };
 
 // Why `address` (UTF-8) may not be opened, checked in the order of the
@@ -26,7 +27,8 @@ WebAddressRefusal web_address_refusal(std::string_view address, WebSchemes schem
 
 // The refusal as a short text for a printed line: "not an https address"
 // (or "not an http or https address"), "the address names no host", "the
-// address holds a space or a control character"; "" for none.
+// address holds a space or a control character", "the address holds a
+// character that cannot be sent"; "" for none.
 std::string_view describe(WebAddressRefusal refusal, WebSchemes schemes);
 
 }  // namespace qv

@@ -49,6 +49,7 @@ TEST(WebAddress, EachRefusalHasItsText) {
   EXPECT_EQ(describe(scheme, WebSchemes::http_or_https), "not an http or https address");
   EXPECT_EQ(describe(no_host, WebSchemes::http_or_https), "the address names no host");
   EXPECT_EQ(describe(blank_or_control, WebSchemes::https_only), "the address holds a space or a control character");
+  EXPECT_EQ(describe(unsendable, WebSchemes::http_or_https), "the address holds a character that cannot be sent");
 }
 
 }  // namespace

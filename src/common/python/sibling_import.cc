@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/python/dict_access.h"
 #include "common/python/new_reference.h"
 
 namespace py = pybind11;
@@ -12,10 +13,7 @@ namespace qv {
 
 namespace {
 
-PyObject* dunder_name() {
-  static PyObject* const text = PyUnicode_InternFromString("__name__");  // lives as long as the process
-  return text;
-}
+constinit Key kDunderName("__name__");
 
 // The sibling's full name, "package.name", or "name" when the module named
 // `own_name` sits in no package.
@@ -70,7 +68,7 @@ std::string package_of(py::handle module) {
 }
 
 py::module_ import_sibling(py::handle module, const char* name) {
-  py::object own_name = steal_or_throw(PyObject_GetAttr(module.ptr(), dunder_name()));
+  py::object own_name = steal_or_throw(PyObject_GetAttr(module.ptr(), kDunderName.ptr()));
   if (!PyUnicode_CheckExact(own_name.ptr())) return import_through_importlib(module, name);
   KnownSibling spare;
   KnownSibling& sibling = known_sibling(own_name, name, spare);
