@@ -27,6 +27,7 @@
 #include "common/constructed_formats.h"
 #include "common/python/calls.h"
 #include "common/python/dict_access.h"
+#include "common/python/held_module.h"
 #include "common/python/fast_function.h"
 #include "common/python/guarded_step.h"
 #include "common/python/module_constants.h"
@@ -57,8 +58,7 @@ qv::ModuleAttrs g_attrs;  // the lookups, the configuration directory and the co
 // The standard modules the cache reads through, imported once at load; what
 // they hold (json.loads, os.path.join) is read at each use, since tests
 // replace it.
-PyObject* g_json = nullptr;
-PyObject* g_os_path = nullptr;
+constinit qv::HeldModule kJsonModule("json"), kOsPath("os.path");
 
 // The message of a download whose answer is not an archetype index.
 constexpr const char* kNotAnIndex = "the answer is not an archetype index";
@@ -101,7 +101,7 @@ py::object lowered(py::handle value) {
   return PyUnicode_Check(value.ptr()) ? qv::str_lower(value) : call_method(value, kLower);
 }
 
-py::object json_module() { return py::reinterpret_borrow<py::object>(g_json); }
+py::handle json_module() { return kJsonModule.get(); }
 
 // ---- fetch and cache ---------------------------------------------------------
 
@@ -109,7 +109,7 @@ py::object cache_path(py::handle fmt) {
   qv::require_argument(fmt, PyUnicode_Check(fmt.ptr()), "_cache_path", "fmt", "str");
   py::object directory = g_attrs.get("_user_config_dir")();
   py::str file = qv::to_text(fl::cache_file_name(qv::utf8(qv::str_lower(fmt))));
-  return py::reinterpret_borrow<py::object>(g_os_path).attr(kJoin)(directory, file);
+  return kOsPath.get().attr(kJoin)(directory, file);
 }
 
 // The cache file's JSON object and what the policy needs to know of it.
@@ -534,8 +534,6 @@ PyObject* expected_sideboard_call(PyObject*, PyObject* const* args, Py_ssize_t n
 
 PYBIND11_MODULE(fieldlens, m) {
   g_attrs.bind(m);
-  g_json = py::module_::import("json").release().ptr();
-  g_os_path = py::object(py::module_::import("os").attr("path")).release().ptr();
   // The card index, the rules-text store and the configuration directory: a
   // missing name fails the import.
   py::module_ quillbook = qv::import_sibling(m, "quillbook");

@@ -19,6 +19,7 @@
 
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
+#include "common/python/held_module.h"
 #include "common/python/equality_numbering.h"
 #include "common/python/guarded_step.h"
 #include "common/python/module_constants.h"
@@ -59,7 +60,9 @@ using qv::steal_or_throw;
 
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
-void sleep_poll_interval() { py::module_::import("time").attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
+constinit qv::HeldModule kTimeModule("time"), kJsonModule("json");
+
+void sleep_poll_interval() { kTimeModule.get().attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
 
 void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
 
@@ -422,7 +425,7 @@ struct LinePatterns {
 py::object group(const py::object& match, int n) { return match.attr("group")(n); }
 
 py::object json_value(const py::object& match, int n) {
-  return py::module_::import("json").attr("loads")(group(match, n));
+  return kJsonModule.get().attr("loads")(group(match, n));
 }
 
 // The tail loop's handling of one new line (without its line end).

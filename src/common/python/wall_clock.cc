@@ -1,6 +1,7 @@
 #include "common/python/wall_clock.h"
 
 #include "common/python/dict_access.h"
+#include "common/python/held_module.h"
 #include "common/python/new_reference.h"
 #include "common/python/values.h"
 
@@ -10,20 +11,14 @@ namespace qv {
 
 namespace {
 
-// Imported on first use and held for the process, so that a reading costs an
-// attribute lookup and a call. Set with the GIL; two threads that both import
-// it leave one extra reference to a module that lives as long anyway.
-PyObject* time_module() {
-  static PyObject* module = nullptr;
-  if (!module) module = steal_or_throw(PyImport_ImportModule("time")).release().ptr();
-  return module;
-}
+// Held, so that a reading costs an attribute lookup and a call.
+constinit HeldModule kTimeModule("time");
 
 }  // namespace
 
 py::object wall_clock_reading() {
   static constinit Key time_name("time");
-  py::object time_function = steal_or_throw(PyObject_GetAttr(time_module(), time_name.ptr()));
+  py::object time_function = steal_or_throw(PyObject_GetAttr(kTimeModule.get().ptr(), time_name.ptr()));
   return steal_or_throw(PyObject_CallNoArgs(time_function.ptr()));
 }
 
