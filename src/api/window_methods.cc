@@ -77,7 +77,7 @@ bool round_corners(py::object self) {
 // file went away meanwhile, no access).
 double mtime_or_zero(py::handle path) {
   try {
-    return qv::py_float(py::module_::import("os").attr("path").attr("getmtime")(path)).cast<double>();
+    return qv::py_float_value(py::module_::import("os").attr("path").attr("getmtime")(path));
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_OSError)) throw;
     return 0.0;

@@ -233,7 +233,6 @@ class Texts {
   std::string_view view(py::handle o) {
     keep(py::reinterpret_borrow<py::object>(o));
     if (!PyUnicode_Check(o.ptr())) return view(py::str(o));
-    if (std::optional<std::string_view> ascii = qv::ascii_view(o)) return *ascii;
     return qv::utf8_view(o);
   }
 

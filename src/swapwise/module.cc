@@ -648,7 +648,7 @@ PYBIND11_MODULE(swapwise, m) {
         qv::ColorTally tally;
         for (auto kv : colors.attr("items")()) {
           auto pair = py::reinterpret_borrow<py::tuple>(kv);
-          tally.add(qv::utf8(pair[0]), qv::py_float(pair[1]).cast<double>());
+          tally.add(qv::utf8(pair[0]), qv::py_float_value(pair[1]));
         }
         return qv::canonical_pair(tally, qv::utf8(g_attrs.get("_WUBRG")));
       },

@@ -444,7 +444,7 @@ py::list load_games(py::object self) {
 std::chrono::microseconds retention_span() {
   py::object days = g_attrs.get("RETENTION_DAYS");
   if (PyLong_Check(days.ptr())) return std::chrono::days{qv::py_int_value(days)};
-  double micros = std::nearbyint(qv::py_float(days).cast<double>() * 86'400e6);
+  double micros = std::nearbyint(qv::py_float_value(days) * 86'400e6);
   return std::chrono::microseconds{static_cast<long long>(micros)};
 }
 

@@ -256,12 +256,12 @@ class WatcherBooks final : public MatchBooks {
     const py::object& path = tailed_[tailed];
     if (!ended_.contains(path)) return std::nullopt;
     py::object info = ended_[path];
-    return EndFlag{qv::py_float(info[py::int_(0)]).cast<double>(), qv::py_float(info[py::int_(1)]).cast<double>()};
+    return EndFlag{qv::py_float_value(info[py::int_(0)]), qv::py_float_value(info[py::int_(1)])};
   }
   std::optional<double> opened_at(std::size_t tailed) override {
     const py::object& path = tailed_[tailed];
     if (!opened_.contains(path)) return std::nullopt;
-    return qv::py_float(opened_[path]).cast<double>();
+    return qv::py_float_value(opened_[path]);
   }
   void clear_end_flag(std::size_t tailed) override { ended_.attr("pop")(tailed_[tailed], py::none()); }
 
