@@ -34,7 +34,6 @@ struct CardTexts {
           colors = qv::interned("colors"), is_land = qv::interned("is_land"), mana_cost = qv::interned("mana_cost"),
           image_path = qv::interned("image_path"), index_cat_id = qv::interned("_cat_id");
   py::str thumb_cache = qv::interned("_thumb_cache"), thumb_uris = qv::interned("get_card_thumb_uris");
-  py::str strip = qv::interned("strip"), lower = qv::interned("lower");
   py::str hash_sign = qv::interned("#");
 };
 
@@ -107,8 +106,7 @@ py::object cached_uri(py::handle cache, py::handle id) {
 // name.strip().lower(), the name index's key for a name; a name that is not a
 // str is asked through its own methods.
 py::object index_key(py::handle name) {
-  if (!PyUnicode_CheckExact(name.ptr())) return qv::call_method(qv::call_method(name, texts().strip), texts().lower);
-  return qv::str_lower(qv::str_strip(name));
+  return qv::lower_of(qv::strip_of(name));
 }
 
 py::object resolve_card(py::handle cat_id) {

@@ -67,12 +67,10 @@ constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
-    kFetchedAt(fl::kFetchedAtKey), kStrip("strip"), kLower("lower"),
-    kTitle("title"), kLoads("loads"), kJoin("join"), kUnnamed("?");
+    kFetchedAt(fl::kFetchedAtKey), kLoads("loads"), kJoin("join"), kUnnamed("?");
 // The rules-text functions this module binds, read at each use.
 constinit qv::Key kPrefetchAsync("prefetch_async"), kGetCachedMeta("get_cached_meta");
 
-using qv::call_method;
 using qv::call_one;
 using qv::empty_text;
 
@@ -93,13 +91,6 @@ double real_number(py::handle value, int op_for_error) {
   return qv::py_float_value(value);  // a numeric type of its own: float() it
 }
 
-// value.strip() and value.lower(); a str is done without a call where it can be.
-py::object stripped(py::handle value) {
-  return PyUnicode_Check(value.ptr()) ? qv::str_strip(value) : call_method(value, kStrip);
-}
-py::object lowered(py::handle value) {
-  return PyUnicode_Check(value.ptr()) ? qv::str_lower(value) : call_method(value, kLower);
-}
 
 py::handle json_module() { return kJsonModule.get(); }
 
@@ -325,7 +316,7 @@ class IndexEntryView : public fl::ArchetypeEntryView {
 fl::ObservedNames observed_names(py::handle observed) {
   fl::ObservedNames names;
   for (py::handle row : qv::list_snapshot(observed)) {
-    py::object name = lowered(stripped(resolve_name(row)));
+    py::object name = qv::lower_of(qv::strip_of(resolve_name(row)));
     std::optional<std::string_view> ascii = qv::ascii_view(name);
     // Any other text is checked through its UTF-8, which refuses a value that is not a str.
     const std::string other = ascii ? std::string() : qv::utf8(name);
@@ -398,7 +389,7 @@ class DeckListCards {
     current_.record.is_land = qv::is_truthy(qv::get_or_none(record, kIsLand));
     if (current_.record.is_land) return current_;
     held_meta_.reset();
-    py::object meta = qv::get_or_none(rules_text_, lowered(name));
+    py::object meta = qv::get_or_none(rules_text_, qv::lower_of(name));
     if (qv::is_truthy(meta)) {
       held_meta_ = sw::read_card_meta(meta);
       current_.meta = &held_meta_->meta;
@@ -469,7 +460,7 @@ double side_limit(py::handle limit) {
 py::object shown_name(py::handle name) {
   py::object known = qv::get_or_none(card_index().record_by_name(name), kName);
   if (qv::is_truthy(known)) return known;
-  return PyUnicode_Check(name.ptr()) ? qv::str_title(name) : call_method(name, kTitle);
+  return qv::title_of(name);
 }
 
 py::list expected_sideboard(py::handle entry, py::handle limit) {

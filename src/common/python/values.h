@@ -64,6 +64,13 @@ pybind11::str str_title(pybind11::handle text);
 // included, through its own method.
 pybind11::object upper_of(pybind11::handle value);
 
+// value.strip(), value.lower() and value.title() of any value: a str as
+// str_strip, str_lower and str_title do them, anything else through its own
+// method.
+pybind11::object strip_of(pybind11::handle value);
+pybind11::object lower_of(pybind11::handle value);
+pybind11::object title_of(pybind11::handle value);
+
 // The UTF-8 bytes of a str (surrogates are refused with UnicodeEncodeError).
 std::string utf8(pybind11::handle text);
 
