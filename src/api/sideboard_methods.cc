@@ -5,7 +5,6 @@
 // with the draft set's per-color-pair ratings.
 #include <pybind11/pybind11.h>
 
-#include <climits>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -35,11 +34,7 @@ bool is_constructed_size(const py::list& main) {
     if (qv::is_truthy(count)) total = total + qv::py_int(count);
   }
   // A sum beyond the C++ range is far past the threshold, one way or the other.
-  int overflow = 0;
-  long long cards = PyLong_AsLongLongAndOverflow(total.ptr(), &overflow);
-  if (cards == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow) cards = overflow > 0 ? LLONG_MAX : LLONG_MIN;
-  return is_constructed_main(cards);
+  return is_constructed_main(qv::clamped_long_long(total));
 }
 
 // The first known format the game client's window title names, any case, or

@@ -15,7 +15,6 @@
 // token or change the state.
 #include <pybind11/pybind11.h>
 
-#include <climits>
 #include <exception>
 #include <optional>
 #include <string>
@@ -512,11 +511,7 @@ py::int_ whole_seconds(py::object value, const char* default_name) {
 // The interval an init answer sets, from its whole seconds. An integer past
 // long long is kept as given: far above the floor, or raised to it.
 py::int_ init_interval(py::int_ asked) {
-  int overflow = 0;
-  long long seconds = PyLong_AsLongLongAndOverflow(asked.ptr(), &overflow);
-  if (seconds == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow > 0) return asked;
-  if (overflow < 0) seconds = LLONG_MIN;
+  long long seconds = qv::clamped_long_long(asked);
   long long interval = init_poll_interval(seconds);
   return interval == seconds ? asked : py::int_(interval);
 }

@@ -1,6 +1,7 @@
 #include "common/python/values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -88,6 +89,14 @@ std::optional<std::string_view> plain_ascii(py::handle text) {
 bool is_ascii_space(char c) { return (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= ' '); }
 
 }  // namespace
+
+long long clamped_long_long(py::handle py_int) {
+  int overflow = 0;
+  long long value = PyLong_AsLongLongAndOverflow(py_int.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
+  return value;
+}
 
 py::str str_lower(py::handle text) {
   std::optional<std::string_view> ascii = plain_ascii(text);

@@ -51,6 +51,10 @@ double py_float_value(pybind11::handle obj);
 // int(obj) as a C++ integer; OverflowError when it does not fit.
 long long py_int_value(pybind11::handle obj);
 
+// A Python int as a C++ integer, held to LLONG_MIN..LLONG_MAX: for a value
+// compared with a bound, where anything past the range is past the bound too.
+long long clamped_long_long(pybind11::handle py_int);
+
 // str.lower(), str.strip() and str.title() of a text (TypeError for any other
 // value). ASCII text is lower-cased and stripped here, and comes back as the
 // same object when nothing changes; other text, and a str subclass, through
