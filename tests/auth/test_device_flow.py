@@ -74,6 +74,16 @@ def test_init_interval_and_lifetime_are_made_whole_seconds(harness, backend, giv
     assert lifetime - 2 <= status["expires_in"] <= lifetime
 
 
+@pytest.mark.parametrize("asked, interval", [(10**30, 10**30), (-10**30, 1)])
+def test_init_intervals_past_any_machine_integer(harness, backend, asked, interval):
+    backend.script("/device/init", {"device_code": "dev-1", "user_code": "U",
+                                    "verification_uri": "https://example.test/a", "interval": asked})
+    backend.script("/device/status", Held({"status": "pending"}))  # keeps the flow pending
+    h = harness()
+    h.manager.start_device_flow("Desk", False)
+    assert h.manager._flow_interval == interval and type(h.manager._flow_interval) is int
+
+
 @pytest.mark.parametrize("given", [{"interval": "2.5"}, {"interval": [1]}, {"expires_in": "soon"}])
 def test_init_values_that_are_no_integer_raise_after_the_codes_were_taken(harness, backend, given):
     backend.script("/device/init", init_answer(device_code="dev-9", user_code="NEW", **given))
