@@ -26,19 +26,11 @@ namespace qv::api {
 
 namespace {
 
-// The texts these methods read and write, interned once when the module loads.
-struct CardTexts {
-  py::str lookup_local = qv::interned("lookup_local"), lookup_by_name = qv::interned("lookup_by_name"),
-          name_index = qv::interned("_name_index"), catalogue = qv::interned("_quillbook");
-  py::str cat_id = qv::interned("cat_id"), name = qv::interned("name"), cost = qv::interned("cost"),
-          colors = qv::interned("colors"), is_land = qv::interned("is_land"), mana_cost = qv::interned("mana_cost"),
-          image_path = qv::interned("image_path"), index_cat_id = qv::interned("_cat_id");
-  py::str thumb_cache = qv::interned("_thumb_cache"), thumb_uris = qv::interned("get_card_thumb_uris");
-  py::str hash_sign = qv::interned("#");
-};
-
-const CardTexts* g_texts = nullptr;  // made by add_card_functions; lives as long as the process
-const CardTexts& texts() { return *g_texts; }
+// The keys and names these methods read and write, interned on first use.
+constinit qv::Key kLookupLocal("lookup_local"), kLookupByName("lookup_by_name"), kNameIndex("_name_index"),
+    kCatalogue("_quillbook"), kCatId("cat_id"), kName("name"), kCost("cost"), kColors("colors"), kIsLand("is_land"),
+    kManaCost("mana_cost"), kImagePath("image_path"), kIndexCatId("_cat_id"), kThumbCache("_thumb_cache"),
+    kThumbUris("get_card_thumb_uris"), kHashSign("#");
 
 // The function behind Api.get_card_thumb_uris, held so that a call can tell
 // the class's own method from one a subclass or a test put in its place.
@@ -77,7 +69,7 @@ py::object card_record(py::handle lookup_local, py::handle id) {
 // The art file named by a record's "image_path" as a data URI, or "" when
 // there is no path, nothing readable at it, or a value that names no file.
 py::str art_data_uri(py::handle record) {
-  py::object path = qv::get_or_none(record, texts().image_path);
+  py::object path = qv::get_or_none(record, kImagePath);
   if (!qv::is_truthy(path)) return qv::empty_text();
   std::string file_name;
   if (!qv::run_quietly([&] { file_name = qv::path_bytes(path); })) return qv::empty_text();
@@ -110,31 +102,29 @@ py::object index_key(py::handle name) {
 }
 
 py::object resolve_card(py::handle cat_id) {
-  const CardTexts& t = texts();
-  py::object lookup_local = get_attr(sibling("quillbook"), t.lookup_local);
+  py::object lookup_local = get_attr(sibling("quillbook"), kLookupLocal);
   py::object id = qv::py_int(cat_id);
   py::object record = card_record(lookup_local, id);
   py::dict view;
-  put(view, t.cat_id, id);
-  py::object name = qv::get_or_none(record, t.name);
+  put(view, kCatId, id);
+  py::object name = qv::get_or_none(record, kName);
   if (!qv::is_truthy(name)) {
     py::object given = qv::steal_or_throw(PyObject_Str(cat_id.ptr()));
-    name = qv::steal_or_throw(PyUnicode_Concat(t.hash_sign.ptr(), given.ptr()));
+    name = qv::steal_or_throw(PyUnicode_Concat(kHashSign.ptr(), given.ptr()));
   }
-  put(view, t.name, name);
-  put(view, t.cost, qv::get_or(record, t.mana_cost, qv::empty_text()));
-  py::object colors = qv::get_or_none(record, t.colors);
-  put(view, t.colors, qv::is_truthy(colors) ? qv::upper_of(colors) : py::object(qv::empty_text()));
-  put(view, t.is_land, py::bool_(qv::is_truthy(qv::get_or_none(record, t.is_land))));
+  put(view, kName, name);
+  put(view, kCost, qv::get_or(record, kManaCost, qv::empty_text()));
+  py::object colors = qv::get_or_none(record, kColors);
+  put(view, kColors, qv::is_truthy(colors) ? qv::upper_of(colors) : py::object(qv::empty_text()));
+  put(view, kIsLand, py::bool_(qv::is_truthy(qv::get_or_none(record, kIsLand))));
   return view;
 }
 
 // The thumbnails of a list or tuple of catalogue ids, through the bridge's cache.
 py::dict thumbs_of_ids(py::handle self, py::handle cat_ids) {
-  const CardTexts& t = texts();
   py::dict thumbs;
-  py::object lookup_local = get_attr(sibling("quillbook"), t.lookup_local);
-  py::object cache = get_attr(self, t.thumb_cache);
+  py::object lookup_local = get_attr(sibling("quillbook"), kLookupLocal);
+  py::object cache = get_attr(self, kThumbCache);
   for (py::handle entry : qv::list_snapshot(cat_ids)) {
     py::object id;
     if (!catalogue_id(entry, id)) continue;
@@ -159,7 +149,7 @@ py::dict card_thumb_uris(py::object self, py::object cat_ids) {
 // self.get_card_thumb_uris(ids): the class's own method is run directly, one
 // put in its place is called.
 py::object own_thumb_uris(py::handle self, py::handle ids) {
-  py::object method = get_attr(self, texts().thumb_uris);
+  py::object method = get_attr(self, kThumbUris);
   if (PyMethod_Check(method.ptr()) && PyMethod_GET_FUNCTION(method.ptr()) == g_thumb_uris_function &&
       PyMethod_GET_SELF(method.ptr()) == self.ptr())
     return thumbs_of_ids(self, ids);
@@ -167,14 +157,13 @@ py::object own_thumb_uris(py::handle self, py::handle ids) {
 }
 
 py::dict card_thumbs_by_names(py::object self, py::object names) {
-  const CardTexts& t = texts();
   py::dict thumbs;
   if (!is_list_or_tuple(names)) return thumbs;
   py::object quillbook = sibling("quillbook");
   // The index object taken now is the one the first lookup_by_name fills in place.
-  py::object name_index = get_attr(quillbook, t.name_index);
-  py::object catalogue = get_attr(quillbook, t.catalogue);
-  py::object lookup_by_name = get_attr(quillbook, t.lookup_by_name);
+  py::object name_index = get_attr(quillbook, kNameIndex);
+  py::object catalogue = get_attr(quillbook, kCatalogue);
+  py::object lookup_by_name = get_attr(quillbook, kLookupByName);
   py::list entries = qv::list_snapshot(names);
   if (!qv::is_truthy(name_index) && qv::is_truthy(catalogue)) {
     for (py::handle entry : entries) {
@@ -189,7 +178,7 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
     if (!PyUnicode_Check(entry.ptr()) || !qv::is_truthy(name_index)) continue;
     py::object found = qv::get_or_none(name_index, index_key(entry));
     if (!qv::is_truthy(found)) continue;
-    py::object id = qv::get_or_none(found, t.index_cat_id);
+    py::object id = qv::get_or_none(found, kIndexCatId);
     if (!id.is_none()) put(ids, entry, id);
   }
   if (ids.empty()) return thumbs;
@@ -207,7 +196,6 @@ py::dict card_thumbs_by_names(py::object self, py::object names) {
 }  // namespace
 
 void add_card_functions(py::module_& m) {
-  g_texts = new CardTexts();
   // Called once per card of every past draft shown: straight from the interpreter.
   qv::add_one_parameter_function<&resolve_card>(
       m, "_resolve_card", "cat_id",
