@@ -24,6 +24,7 @@
 #include "auth/flow_transitions.h"
 #include "auth/poll_interval.h"
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/backend_address.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
@@ -168,7 +169,7 @@ void emit(py::object self, py::object event, py::object payload) {
   // A copy, held while the listeners run: one may register another.
   py::list listeners = qv::list_snapshot(self.attr("_listeners"));
   for (py::handle fn : listeners) {
-    qv::run_or_recover([&] { fn(event, payload); }, [&](const qv::StepFailure& failure) {
+    qv::run_or_recover([&] { qv::call(fn, event, payload); }, [&](const qv::StepFailure& failure) {
       try {
         qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, failure.text()));
       } catch (py::error_already_set&) {
@@ -179,7 +180,7 @@ void emit(py::object self, py::object event, py::object payload) {
 }
 
 void emit_flow_update(py::object self) {
-  self.attr("_emit")("auth-flow-update", self.attr("device_flow_status")());
+  qv::call_method(self, "_emit", "auth-flow-update", qv::call_method(self, "device_flow_status"));
 }
 
 // ---------------------------------------------------------------- backend requests
@@ -234,7 +235,7 @@ py::object http_post(py::object self, py::object path, py::object fields) {
   py::dict headers;
   headers["Accept"] = "application/json";
   headers["Content-Type"] = "application/json";
-  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST"));
+  return qv::call_method(self, "_http_call", urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST"));
 }
 
 py::object http_get(py::object self, py::object path, py::object token) {
@@ -243,7 +244,7 @@ py::object http_get(py::object self, py::object path, py::object token) {
   py::dict headers;
   headers["Accept"] = "application/json";
   if (truthy(token)) headers["Authorization"] = py::str("Bearer ") + token;
-  return self.attr("_http_call")(urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET"));
+  return qv::call_method(self, "_http_call", urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET"));
 }
 
 // ---------------------------------------------------------------- storing and ending a sign-in
@@ -262,7 +263,7 @@ bool store_sign_in(py::object self, py::object token, py::object email, const Fl
   config["auth_token"] = token;
   config["auth_email"] = email;
   config["auth_validated_at"] = stamp;
-  self.attr("save_config")(config);
+  qv::call_method(self, "save_config", config);
   self.attr("_profile") = profile(email, stamp, false);
   if (ticket) apply_flow_event(self, FlowEvent::kApproved);
   return true;
@@ -291,22 +292,22 @@ py::object sign_out(py::object self, AccountChange cause, py::handle sent_token 
     still_signed_in = goes_ahead(self, cause, sent_token);
     if (still_signed_in) next_flow_generation(self);
   }
-  if (!still_signed_in) return self.attr("signed_in_status")();
-  self.attr("_stop_flow_thread")();
+  if (!still_signed_in) return qv::call_method(self, "signed_in_status");
+  qv::call_method(self, "_stop_flow_thread");
   {
     qv::HeldLock hold(lock_of(self));
     still_signed_in = goes_ahead(self, cause, sent_token);
     if (still_signed_in) {
       py::object config = self.attr("config");
       for (const char* key : {"auth_token", "auth_email", "auth_validated_at"}) config.attr("pop")(key, py::none());
-      self.attr("save_config")(config);
+      qv::call_method(self, "save_config", config);
       self.attr("_profile") = py::none();
       apply_flow_event(self, FlowEvent::kSignedOut);
       next_flow_generation(self);
     }
   }
-  if (!still_signed_in) return self.attr("signed_in_status")();
-  self.attr("_emit")("auth-changed", qv::signed_out_status());
+  if (!still_signed_in) return qv::call_method(self, "signed_in_status");
+  qv::call_method(self, "_emit", "auth-changed", qv::signed_out_status());
   py::dict ok;
   ok["ok"] = true;
   return ok;
@@ -321,7 +322,7 @@ py::object refresh_me(py::object self) {
   RefreshOutcome outcome = RefreshOutcome::kFailed;
   qv::run_or_recover(
       [&] {
-        answer = self.attr("_http_get")("/me", token);
+        answer = qv::call_method(self, "_http_get", "/me", token);
         outcome = PyDict_Check(answer.ptr()) ? RefreshOutcome::kProfile : RefreshOutcome::kNoProfile;
       },
       [&](const qv::StepFailure& failure) {
@@ -332,7 +333,7 @@ py::object refresh_me(py::object self) {
     case RefreshStep::kSignOut:
       return sign_out(self, AccountChange::kRejectedTokenSignOut, token);
     case RefreshStep::kKeepCached:
-      return self.attr("signed_in_status")();
+      return qv::call_method(self, "signed_in_status");
     case RefreshStep::kApply:
       break;
   }
@@ -347,11 +348,11 @@ py::object refresh_me(py::object self) {
       py::object config = self.attr("config");
       config["auth_email"] = email;
       config["auth_validated_at"] = stamp;
-      self.attr("save_config")(config);
+      qv::call_method(self, "save_config", config);
     }
   }
-  if (applied) self.attr("_emit")("auth-changed", self.attr("signed_in_status")());
-  return self.attr("signed_in_status")();
+  if (applied) qv::call_method(self, "_emit", "auth-changed", qv::call_method(self, "signed_in_status"));
+  return qv::call_method(self, "signed_in_status");
 }
 
 // ---------------------------------------------------------------- the poller
@@ -418,7 +419,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     py::dict body;
     body["device_code"] = code;
     py::object answer;
-    if (!qv::run_quietly([&] { answer = self.attr("_http_post")("/device/status", body); })) {
+    if (!qv::run_quietly([&] { answer = qv::call_method(self, "_http_post", "/device/status", body); })) {
       qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
       continue;
     }
@@ -432,7 +433,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
         if (!truthy(token)) return end_flow(self, ticket, FlowEvent::kApprovedWithoutToken);
         if (!store_sign_in(self, token, email, &ticket)) return;
         emit_flow_update(self);
-        self.attr("_emit")("auth-changed", self.attr("signed_in_status")());
+        qv::call_method(self, "_emit", "auth-changed", qv::call_method(self, "signed_in_status"));
         return;
       }
       case FlowAnswer::kDenied:
@@ -500,7 +501,8 @@ void open_in_browser(py::handle address) {
     qv::print_line(py::str("[auth] open_browser failed: {}: {!r}").format(reason, address));
     return;
   }
-  qv::run_guarded("[auth] open_browser failed: ", [&] { py::module_::import("webbrowser").attr("open")(address); });
+  qv::run_guarded("[auth] open_browser failed: ",
+                  [&] { qv::call_method(py::module_::import("webbrowser"), "open", address); });
 }
 
 // int(value), or the default when value is false (absent, null, 0, "").
@@ -522,7 +524,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     qv::HeldLock hold(lock_of(self));
     next_flow_generation(self);  // the old poller may answer no more
   }
-  self.attr("_stop_flow_thread")();
+  qv::call_method(self, "_stop_flow_thread");
 
   py::object answer;
   py::str failure;  // its text is made before the lock: str(e) may run any code
@@ -531,7 +533,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
       [&] {
         py::dict body;
         body["device_name"] = device_name;
-        answer = self.attr("_http_post")("/device/init", body);
+        answer = qv::call_method(self, "_http_post", "/device/init", body);
         if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the answer", "a JSON object", answer);
       },
       keep_text);
@@ -541,7 +543,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
       apply_flow_event(self, FlowEvent::kInitFailed, failure);
     }
     emit_flow_update(self);
-    return self.attr("device_flow_status")();
+    return qv::call_method(self, "device_flow_status");
   }
 
   // The answer's values are read before the lock: int() may run any code.
@@ -577,10 +579,10 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     // than staying pending with no one behind it.
     self.attr("_flow_thread") = py::none();
     end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, failure);
-    return self.attr("device_flow_status")();
+    return qv::call_method(self, "device_flow_status");
   }
   emit_flow_update(self);
-  return self.attr("device_flow_status")();
+  return qv::call_method(self, "device_flow_status");
 }
 
 py::object cancel_device_flow(py::object self) {
@@ -594,17 +596,17 @@ py::object cancel_device_flow(py::object self) {
     qv::run_quietly([&] {  // cancelled locally all the same
       py::dict body;
       body["device_code"] = code;
-      self.attr("_http_post")("/device/cancel", body);
+      qv::call_method(self, "_http_post", "/device/cancel", body);
     });
   }
-  self.attr("_stop_flow_thread")();
+  qv::call_method(self, "_stop_flow_thread");
   {
     qv::HeldLock hold(lock_of(self));
     apply_flow_event(self, FlowEvent::kCancelled);
     next_flow_generation(self);
   }
   emit_flow_update(self);
-  return self.attr("device_flow_status")();
+  return qv::call_method(self, "device_flow_status");
 }
 
 // ---------------------------------------------------------------- account refresh thread
@@ -613,7 +615,7 @@ void me_loop(py::object self) {
   qv::DaemonLoop loop;
   qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"), loop);
   while (!truthy(self.attr("_me_stop").attr("is_set")())) {
-    qv::run_guarded("[auth] me refresh failed: ", [&] { self.attr("refresh_me")(); });
+    qv::run_guarded("[auth] me refresh failed: ", [&] { qv::call_method(self, "refresh_me"); });
     qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
   }
 }

@@ -20,6 +20,7 @@
 #include "common/atomic_file.h"
 #include "common/backend_address.h"
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
@@ -94,7 +95,7 @@ py::dict make_event(py::handle self, py::object type, py::object set_code, py::o
   event[k.user_anon_id] = anon_id_of(self.attr("config"));
   event[k.type] = type;
   event[k.set] = set_code;
-  event[k.timestamp] = g_module.get("_now_iso")();
+  event[k.timestamp] = qv::call(g_module.get("_now_iso"));
   event[k.data] = data;
   return event;
 }
@@ -123,22 +124,22 @@ void init_collector(py::object self, py::object config, py::object save_config_f
 
   if (!qv::is_truthy(qv::get_or_none(config, keys().user_anon_id))) {
     config[keys().user_anon_id] = py::str(random_uuid4());
-    self.attr("save_config")(config);
+    qv::call_method(self, "save_config", config);
   }
-  self.attr("_load_pending")();
+  qv::call_method(self, "_load_pending");
 }
 
 void set_enabled(py::object self, py::object enabled) {
   py::object config = self.attr("config");
   config[keys().opt_in] = py::bool_(qv::is_truthy(enabled));
-  self.attr("save_config")(config);
+  qv::call_method(self, "save_config", config);
 }
 
 void record(py::object self, py::object event_type, py::object set_code, py::object data) {
   qv::require_str(event_type, "event_type", "str", qv::Subclasses::accepted);
   qv::require_str(set_code, "set_code", "str", qv::Subclasses::accepted);
   qv::require_dict(data, "data", "a dict", qv::Subclasses::accepted);
-  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  if (!qv::is_truthy(qv::call_method(self, "is_enabled"))) return;
   py::dict event = make_event(self, event_type, set_code.attr("upper")(), data);
   qv::HeldLock lock = collector_lock(self);
   self.attr("_buffer").attr("append")(event);
@@ -162,7 +163,7 @@ void record_crash(py::object self, py::object exc_type, py::object exc, py::obje
   qv::require_str(tb_text, "tb_text", "str", qv::Subclasses::accepted);
   // A crash report carries the user's exception text and traceback: it is
   // sent only with their consent, like every other event.
-  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  if (!qv::is_truthy(qv::call_method(self, "is_enabled"))) return;
   long long sent = qv::py_int_value(py::getattr(self, "_crashes_sent", py::int_(0)));
   if (sent >= kMaxCrashReports) return;
   self.attr("_crashes_sent") = sent + 1;
@@ -224,7 +225,7 @@ void post_batch(py::object /*self*/, py::object batch) {
 void post_crash(py::object self, py::object event) {
   qv::require_dict(event, "evt", "a dict", qv::Subclasses::refused);
   qv::run_guarded("[telemetry] crash report failed: ", [&] {
-    self.attr("_post_batch")(py::list(py::make_tuple(event)));
+    qv::call_method(self, "_post_batch", py::list(py::make_tuple(event)));
     qv::print_line("[telemetry] crash report sent");
   });
 }
@@ -341,7 +342,7 @@ void settle_batch(py::handle self, py::handle batch, bool sent) {
 }
 
 void flush_once(py::object self) {
-  if (!qv::is_truthy(self.attr("is_enabled")())) return;
+  if (!qv::is_truthy(qv::call_method(self, "is_enabled"))) return;
   long long delay = qv::py_int_value(self.attr("_retry_delay"));
   double last_attempt = qv::py_float_value(self.attr("_last_flush_attempt"));
   if (retry_pending(delay, last_attempt, qv::wall_clock_now())) return;
@@ -352,7 +353,7 @@ void flush_once(py::object self) {
 
   bool sent = false;
   try {
-    sent = qv::run_guarded("[telemetry] post failed: ", [&] { self.attr("_post_batch")(batch); });
+    sent = qv::run_guarded("[telemetry] post failed: ", [&] { qv::call_method(self, "_post_batch", batch); });
   } catch (py::error_already_set&) {
     settle_batch(self, batch, false);  // a KeyboardInterrupt or SystemExit leaves no batch out of the buffer
     throw;
@@ -398,7 +399,7 @@ void flush_loop(py::object self) {
   while (LoopFlush::begin(self)) {
     {
       LoopFlush flush(self);
-      qv::run_guarded("[telemetry] flush failed: ", [&] { self.attr("_flush_once")(); });
+      qv::run_guarded("[telemetry] flush failed: ", [&] { qv::call_method(self, "_flush_once"); });
     }
     long long ticks = g_module.integer("FLUSH_INTERVAL_S");
     for (long long tick = 0; tick < ticks; ++tick) {
@@ -431,9 +432,9 @@ void stop(py::object self) {
     if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
     self.attr("_stop") = true;
   }
-  self.attr("_flush_once")();
+  qv::call_method(self, "_flush_once");
   wait_for_loop_flush(self);
-  self.attr("_save_pending")();
+  qv::call_method(self, "_save_pending");
 }
 
 void load_pending(py::object self) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/python/calls.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/held_module.h"
@@ -62,9 +63,9 @@ void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::
 
 constinit qv::HeldModule kTimeModule("time"), kJsonModule("json");
 
-void sleep_poll_interval() { kTimeModule.get().attr("sleep")(g_attrs.get("POLL_INTERVAL")); }
+void sleep_poll_interval() { qv::call_method(kTimeModule.get(), "sleep", g_attrs.get("POLL_INTERVAL")); }
 
-void put_event(py::handle watcher, py::object event) { watcher.attr("queue").attr("put")(std::move(event)); }
+void put_event(py::handle watcher, const py::object& event) { qv::call_method(watcher.attr("queue"), "put", event); }
 
 py::dict event_of(const char* kind) {
   py::dict event;
@@ -130,7 +131,7 @@ Listing list_logs(py::handle dir) {
       return listing;
     }
   }
-  for (py::handle path : py::module_::import("glob").attr("glob")(pathname)) {
+  for (py::handle path : qv::call_method(py::module_::import("glob"), "glob", pathname)) {
     std::string fs = qv::path_bytes(path);
     std::optional<double> mtime = file_mtime(fs);
     listing.logs.push_back({std::move(fs), mtime});
@@ -203,7 +204,7 @@ void drain_tail(py::handle self, const py::object& path, const std::string& fs) 
   if (tail.is_none()) return;
   py::object uuid = uuid_from_path(path);
   py::object events;
-  qv::run_guarded(kMatchLogError, [&] { events = py::iter(tail.attr("poll")()); });
+  qv::run_guarded(kMatchLogError, [&] { events = py::iter(qv::call_method(tail, "poll")); });
   if (!events) return;
   for (;;) {
     py::object event;
@@ -272,7 +273,7 @@ class WatcherBooks final : public MatchBooks {
   bool open_tail(const KeptLog& log) override {
     const py::object& path = path_of(log);
     return qv::run_guarded(kMatchLogError, [&] {
-      py::object tail = g_attrs.get("Streamhook")(path);
+      py::object tail = qv::call(g_attrs.get("Streamhook"), path);
       tails_[path] = tail;
       opened_[path] = now_raw_;
     });
@@ -323,7 +324,7 @@ class WatcherBooks final : public MatchBooks {
 };
 
 void match_log_cycle(py::handle self, py::object& logged_dir) {
-  py::object live_dir = g_attrs.get("find_active_watch_dir")();
+  py::object live_dir = qv::call(g_attrs.get("find_active_watch_dir"));
   if (!qv::is_truthy(live_dir)) live_dir = self.attr("dir");
   if (live_dir.not_equal(logged_dir)) {
     print_tagged("[match-log] watching ", live_dir);
@@ -425,7 +426,7 @@ struct LinePatterns {
 py::object group(const py::object& match, int n) { return match.attr("group")(n); }
 
 py::object json_value(const py::object& match, int n) {
-  return kJsonModule.get().attr("loads")(group(match, n));
+  return qv::call_method(kJsonModule.get(), "loads", group(match, n));
 }
 
 // The tail loop's handling of one new line (without its line end).
@@ -445,7 +446,7 @@ void handle_tail_line(py::handle self, const LinePatterns& p, const py::object& 
   }
   for (auto [pattern, kind] : {std::pair{kDraftPack, "draft_pack"}, std::pair{kDraftPick, "draft_pick"}}) {
     if (py::object m = p.match(pattern, line, may_match)) {
-      py::object data = g_attrs.get("_parse_draft_json")(group(m, 1));
+      py::object data = qv::call(g_attrs.get("_parse_draft_json"), group(m, 1));
       if (data.is_none()) return;
       py::dict event = event_of(kind);
       event["data"] = data;
@@ -476,10 +477,10 @@ TextLogTail& log_tail(py::handle self, py::object& holder) {
 }
 
 void text_log_cycle(py::handle self) {
-  py::object latest = g_attrs.get("find_active_mtgo_log")();
+  py::object latest = qv::call(g_attrs.get("find_active_mtgo_log"));
   if (qv::is_truthy(latest) && latest.not_equal(self.attr("_path"))) {
     self.attr("_path") = latest;
-    self.attr("_seek_to_end_of_existing")(latest);
+    qv::call_method(self, "_seek_to_end_of_existing", latest);
     print_tagged("[mtgo-log] tailing ", latest);
   }
   py::object path = self.attr("_path");

@@ -29,10 +29,8 @@ def test_exit_while_the_threads_run_is_clean():
     assert_exits_cleanly(SCRIPT, runs=16)
 
 
-# Pages start the sign-in on the web view's worker threads, through the
-# bridge and straight on the manager, while listeners run Python code of
-# their own; the process ends under them.
-PAGE_SIGN_IN_SCRIPT = r"""
+# A backend whose sign-in stays pending, served for the script's lifetime.
+SIGN_IN_BACKEND = r"""
 import json, sys, threading, time
 from local_server import QuietHandler, serve
 from service import api, auth
@@ -47,7 +45,12 @@ class Backend(QuietHandler):
 
 server, base = serve(Backend)
 auth.AUTH_API_BASE = base + "/api/auth"
-manager = auth.AuthManager({}, lambda config: None)
+"""
+
+# Pages start the sign-in on the web view's worker threads, through the
+# bridge and straight on the manager, while listeners run Python code of
+# their own; the process ends under them.
+PAGE_SIGN_IN_SCRIPT = SIGN_IN_BACKEND + r"""manager = auth.AuthManager({}, lambda config: None)
 manager.add_listener(lambda event, payload: json.dumps([event, payload] * 20))
 bridge = api.Api(auth_mgr=manager)
 
@@ -64,3 +67,24 @@ time.sleep(float(sys.argv[1]))
 
 def test_exit_while_pages_start_the_sign_in_is_clean():
     assert_exits_cleanly(PAGE_SIGN_IN_SCRIPT, runs=24)
+
+
+# A listener that is still running Python code when the exit stops waiting for
+# the threads (here on the page thread that started the sign-in): the
+# interpreter ends that thread inside the listener, and the process still
+# exits cleanly.
+BUSY_LISTENER_SCRIPT = SIGN_IN_BACKEND + r"""
+manager = auth.AuthManager({}, lambda config: None)
+
+def keep_working(event, payload):
+    while True:
+        time.sleep(0.001)
+
+manager.add_listener(keep_working)
+threading.Thread(target=lambda: manager.start_device_flow("Desk", False), daemon=True).start()
+time.sleep(float(sys.argv[1]))
+"""
+
+
+def test_exit_while_listeners_keep_running_is_clean():
+    assert_exits_cleanly(BUSY_LISTENER_SCRIPT, runs=16)

@@ -1,22 +1,82 @@
 // Calls into Python through vectorcall, without building argument tuples: the
 // bindings make them for every row of every call. Each gives an owning object
 // or throws the error the call raised.
+//
+// They are also the calls that may still be running Python code when the
+// interpreter finalizes (a host's listener or queue, a page's callback, a
+// sibling module): a thread that finalization ends inside one hangs there for
+// good instead of unwinding the caller's frames (daemon_exit.h). So every call
+// of code that is not ours goes through here, not through pybind11's
+// operator(), whose argument tuple would be released without the GIL.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cstddef>
+#include <type_traits>
+
+#include "common/python/daemon_exit.h"
+#include "common/python/dict_access.h"
 #include "common/python/new_reference.h"
 
 namespace qv {
 
-// callable(argument).
-inline pybind11::object call_one(pybind11::handle callable, pybind11::handle argument) {
-  return steal_or_throw(PyObject_CallOneArg(callable.ptr(), argument.ptr()));
+namespace detail {
+
+// An argument as an owning object: Python objects (and Keys) as they are,
+// C++ values through pybind11's casters.
+template <typename T>
+pybind11::object argument_object(const T& value) {
+  if constexpr (std::is_convertible_v<const T&, pybind11::handle>) {
+    return pybind11::reinterpret_borrow<pybind11::object>(pybind11::handle(value));
+  } else if constexpr (std::is_array_v<T>) {
+    return pybind11::cast(static_cast<const std::remove_extent_t<T>*>(value));  // a string literal
+  } else {
+    return pybind11::cast(value);
+  }
 }
 
-// value.<name>(), the method looked up as Python code looks it up.
-inline pybind11::object call_method(pybind11::handle value, pybind11::handle name) {
-  return steal_or_throw(PyObject_CallMethodNoArgs(value.ptr(), name.ptr()));
+// `first_slot` followed by the held arguments: slot 0 is the callee's to use
+// (PY_VECTORCALL_ARGUMENTS_OFFSET) for a call, `self` for a method call.
+template <std::size_t N>
+std::array<PyObject*, N + 1> argument_vector(PyObject* first_slot,
+                                             const std::array<pybind11::object, N>& held) {
+  std::array<PyObject*, N + 1> vector{first_slot};
+  for (std::size_t i = 0; i < N; ++i) vector[i + 1] = held[i].ptr();
+  return vector;
+}
+
+}  // namespace detail
+
+// callable(args...). The arguments are converted and held in this frame before
+// the call, so nothing of ours is released below it.
+template <typename... Args>
+pybind11::object call(pybind11::handle callable, const Args&... args) {
+  const std::array<pybind11::object, sizeof...(Args)> held{detail::argument_object(args)...};
+  auto vector = detail::argument_vector(nullptr, held);
+  return steal_or_throw(
+      vectorcall_or_hang(callable.ptr(), vector.data() + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET));
+}
+
+// callable(argument).
+inline pybind11::object call_one(pybind11::handle callable, pybind11::handle argument) {
+  PyObject* vector[2] = {nullptr, argument.ptr()};
+  return steal_or_throw(vectorcall_or_hang(callable.ptr(), vector + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET));
+}
+
+// value.<name>(args...), the method looked up as Python code looks it up.
+template <typename... Args>
+pybind11::object call_method(pybind11::handle value, pybind11::handle name, const Args&... args) {
+  const std::array<pybind11::object, sizeof...(Args)> held{detail::argument_object(args)...};
+  auto vector = detail::argument_vector(value.ptr(), held);
+  return steal_or_throw(vectorcall_method_or_hang(name.ptr(), vector.data(), (sizeof...(Args) + 1)));
+}
+
+// The same with the method's name as text, interned once per distinct text.
+template <typename... Args>
+pybind11::object call_method(pybind11::handle value, const char* name, const Args&... args) {
+  return call_method(value, interned(name), args...);
 }
 
 }  // namespace qv

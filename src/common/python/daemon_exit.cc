@@ -2,7 +2,9 @@
 
 #include <pybind11/pybind11.h>
 
+#if defined(__GLIBC__)
 #include <cxxabi.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +83,26 @@ void notify_exit(ExitState& s) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
+// Runs `step`, a call into the interpreter that may take the GIL back. Once
+// the interpreter finalizes, it ends a thread that takes the GIL back with
+// pthread_exit, which glibc carries out as a forced unwind of the thread's
+// stack: every C++ destructor above would run, releasing Python objects
+// without the GIL. Caught here, below any frame of ours, the thread hangs
+// instead (the GIL is not held then) and the frames above stay as they are.
+// Windows ends such threads without unwinding.
+template <typename Step>
+auto hang_if_thread_ended(Step&& step) -> decltype(step()) {
+#if defined(__GLIBC__)
+  try {
+    return step();
+  } catch (abi::__forced_unwind&) {
+    hang_forever();  // the process is ending; it takes this thread with it
+  }
+#else
+  return step();
+#endif
+}
+
 // GIL held, in a section: lets the GIL go for good.
 [[noreturn]] void park(ExitState& s) {
   ++s.parked;
@@ -129,11 +151,15 @@ void restore_thread_or_hang(struct _ts* thread_state) {
       hang_forever();
     }
   }
-  try {
-    PyEval_RestoreThread(thread_state);
-  } catch (abi::__forced_unwind&) {
-    hang_forever();  // the process is ending; it takes this thread with it
-  }
+  hang_if_thread_ended([thread_state] { PyEval_RestoreThread(thread_state); });
+}
+
+PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf) {
+  return hang_if_thread_ended([=] { return PyObject_Vectorcall(callable, args, nargsf, nullptr); });
+}
+
+PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf) {
+  return hang_if_thread_ended([=] { return PyObject_VectorcallMethod(name, args, nargsf, nullptr); });
 }
 
 void install_daemon_exit_handler() {

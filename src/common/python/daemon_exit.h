@@ -17,13 +17,22 @@
 // handler never parks: atexit handlers after it may still stop services.
 // Long waits in a section are sliced so that it reaches a check between two
 // slices (event_wait.h). Thread-safe.
+//
+// The wait is bounded, so a thread may still be running Python code of the
+// host's or a page's when finalizing begins (a listener that keeps working, a
+// queue whose put blocks); the interpreter ends it when it next takes the GIL.
+// The calls that hand control to such code (calls.h) catch that end inside
+// the call and hang there, so the frames above them are never unwound.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <type_traits>
 #include <utility>
 
 struct _ts;
+struct _object;
+typedef struct _object PyObject;
 
 namespace qv {
 
@@ -61,6 +70,14 @@ auto without_gil(Work&& work) -> decltype(work()) {
     return result;
   }
 }
+
+// PyObject_Vectorcall(callable, args, nargsf) and PyObject_VectorcallMethod(
+// name, args, nargsf), for calls of Python code that may still be running
+// when the interpreter finalizes and ends the thread: the thread then hangs
+// inside the call, and no frame above it is unwound. Hold every object the
+// call needs in the caller's frame (calls.h does).
+PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf);
+PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf);
 
 // Registers the atexit handler once; call at module import (GIL held).
 void install_daemon_exit_handler();

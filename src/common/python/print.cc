@@ -1,5 +1,7 @@
 #include "common/python/print.h"
 
+#include "common/python/calls.h"
+
 namespace py = pybind11;
 
 namespace qv {
@@ -9,8 +11,8 @@ void print_line(py::handle text) {
   try {
     py::object out = py::module_::import("sys").attr("stdout");
     if (out.is_none()) return;
-    out.attr("write")(py::reinterpret_borrow<py::object>(text) + py::str("\n"));
-    out.attr("flush")();
+    call_method(out, "write", py::reinterpret_borrow<py::object>(text) + py::str("\n"));
+    call_method(out, "flush");
   } catch (py::error_already_set&) {
   }
 }
