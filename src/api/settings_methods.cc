@@ -99,11 +99,12 @@ void apply_local_player(py::handle self, py::handle cfg) {
 // The settings are saved as UTF-8 text, which has no bytes for a lone
 // surrogate: a save holding one would fail, and go on failing for every
 // service that saves the shared dictionary after it. Text anywhere in `sent`,
-// keys included and at any depth, is encoded here first, and the first that
-// cannot be raises the save's own UnicodeEncodeError. Containers are walked
-// from a stack of strong references, each once, so neither deep nor circular
-// values can exhaust the C stack or loop.
-void refuse_unwritable_text(const py::dict& sent) {
+// keys included and at any depth, is encoded here first, before any of it goes
+// into the settings, and the first that cannot be raises the save's own
+// UnicodeEncodeError. Containers are walked from a stack of strong
+// references, each once, so neither deep nor circular values can exhaust the C
+// stack or loop.
+void refuse_unwritable_text(const py::object& sent) {
   std::vector<py::object> pending{sent};
   std::vector<py::object> walked;  // held, so no address seen below is reused meanwhile
   std::unordered_set<PyObject*> seen;
@@ -171,6 +172,7 @@ void accept_terms(py::object self, py::object version) {
   py::object cfg = self.attr("_config")();
   bool named = PyUnicode_Check(version.ptr()) && PyUnicode_GetLength(version.ptr()) > 0;
   py::object accepted = named ? version : module_attr("CURRENT_TERMS_VERSION");
+  refuse_unwritable_text(accepted);
   cfg[py::str("consent_version_accepted")] = accepted;
   module_attr("save_config")(cfg);
 }

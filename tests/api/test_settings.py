@@ -312,3 +312,19 @@ def test_text_that_cannot_be_saved_is_found_under_deep_or_circular_nesting(setti
         with pytest.raises(UnicodeEncodeError):
             bridge.save_settings(sent)
         assert settings == before
+
+
+@pytest.mark.parametrize("version", ["\ud800", "2026-05-07\udfff"])
+def test_a_terms_version_that_cannot_be_saved_is_refused_before_it_is_stored(settings, version):
+    manager = auth.AuthManager(settings, config.save_config)
+    bridge = Api(config=settings, auth_mgr=manager)
+    bridge.accept_terms("2025-01-01")
+    before, on_disk = dict(settings), saved_on_disk()
+    with pytest.raises(UnicodeEncodeError, match="surrogates not allowed"):
+        bridge.accept_terms(version)
+    assert settings == before and saved_on_disk() == on_disk
+    # The shared settings still save: the sign-in's token and the page's next save reach the file.
+    manager._save_token("tok-2", "ann@example.test")
+    assert saved_on_disk()["auth_token"] == "tok-2"
+    bridge.save_settings({"username": "Ann"})
+    assert saved_on_disk()["username"] == "Ann" and saved_on_disk()["consent_version_accepted"] == "2025-01-01"
