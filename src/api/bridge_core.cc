@@ -7,6 +7,7 @@
 #include "api/bridge.h"
 #include "api/data_uri.h"
 #include "api/desktop_windows.h"
+#include "common/python/calls.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/os_files.h"
 #include "common/python/values.h"
@@ -35,8 +36,8 @@ void init_bridge(py::object self, py::object deck_state, py::object anchor, py::
   py::setattr(self, "_player_history_cache", py::dict());
   py::setattr(self, "_window", py::none());
   py::setattr(self, "_hwnd", py::int_(0));
-  py::setattr(self, "_logo_uri", module_attr("_logo_data_uri")());
-  py::setattr(self, "_mtgo_logo_uri_cache", module_attr("_mtgo_logo_uri")());
+  py::setattr(self, "_logo_uri", qv::call(module_attr("_logo_data_uri")));
+  py::setattr(self, "_mtgo_logo_uri_cache", qv::call(module_attr("_mtgo_logo_uri")));
   py::setattr(self, "_thumb_cache", py::dict());
 }
 
@@ -61,7 +62,7 @@ py::object find_overlay_handle(py::object self) {
 // the bridge from being built.
 py::str branding_data_uri(py::object filename) {
   py::module_ os = py::module_::import("os");
-  py::object path = os.attr("path").attr("join")(module_attr("_bundled_dir")(), "branding", filename);
+  py::object path = os.attr("path").attr("join")(qv::call(module_attr("_bundled_dir")), "branding", filename);
   std::string file_name = qv::path_bytes(path, qv::NulInPath::kept);
   return py::str(qv::without_gil([&] { return file_data_uri(file_name, "image/png"); }));
 }
@@ -73,9 +74,9 @@ void add_logo_functions(py::module_& m) {
                    "A file of the bundle's branding folder as a PNG data URI, or \"\".", &branding_data_uri,
                    py::arg("filename"));
   qv::def_function(m, "_logo_data_uri", "", "The product logo as a data URI, or \"\".",
-                   [] { return module_attr("_branding_data_uri")("logo-icon-128.png"); });
+                   [] { return qv::call(module_attr("_branding_data_uri"), "logo-icon-128.png"); });
   qv::def_function(m, "_mtgo_logo_uri", "", "The game client's wordmark as a data URI, or \"\".",
-                   [] { return module_attr("_branding_data_uri")("mtgo-logo.png"); });
+                   [] { return qv::call(module_attr("_branding_data_uri"), "mtgo-logo.png"); });
 }
 
 void add_collaborator_methods(py::dict& ns) {

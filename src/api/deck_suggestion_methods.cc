@@ -7,6 +7,7 @@
 
 #include "api/bridge.h"
 #include "common/colors.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/values.h"
 
@@ -16,7 +17,7 @@ namespace qv::api {
 
 namespace {
 
-py::object ratings_provider() { return sibling("scorewell").attr("get_default_provider")(); }
+py::object ratings_provider() { return qv::call_method(sibling("scorewell"), "get_default_provider"); }
 
 // A color pair of winlore's list as the tables key it: its letters in W, U,
 // B, R, G order, the spelling the deck builder looks a table up by, whatever
@@ -43,7 +44,7 @@ py::dict pair_tables(const py::object& set_code) {
   py::object color_pairs = sibling("winlore").attr("ARCHETYPES");
   for (py::handle pair : color_pairs) {
     py::object key = table_key(pair);
-    py::object table = provider.attr("get_archetype_ratings")(set_code, key);
+    py::object table = qv::call_method(provider, "get_archetype_ratings", set_code, key);
     if (qv::is_truthy(table)) tables[key] = table;
   }
   return tables;
@@ -62,13 +63,13 @@ py::object get_deck_suggestion(py::object self) {
   if (!qv::is_truthy(ratings) && qv::is_truthy(set_code))
     ratings = ratings_provider().attr("get_ratings")(set_code);
   py::dict tables = pair_tables(set_code);
-  py::object suggestion = poolwright.attr("suggest_deck")(picks, ratings, tables);
+  py::object suggestion = qv::call_method(poolwright, "suggest_deck", picks, ratings, tables);
   if (!qv::is_truthy(suggestion)) return py::none();
 
   // A new dictionary: the builder's own stays as it gave it.
   py::dict deck;
   if (PyDict_Merge(deck.ptr(), suggestion.ptr(), 1) < 0) throw py::error_already_set();
-  deck["text"] = poolwright.attr("format_deck_text")(suggestion);
+  deck["text"] = qv::call_method(poolwright, "format_deck_text", suggestion);
   return deck;
 }
 

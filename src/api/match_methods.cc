@@ -8,6 +8,7 @@
 
 #include "api/bridge.h"
 #include "api/player_history.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
@@ -24,7 +25,7 @@ constexpr const char* kShutdownOrder[] = {"_telemetry", "_draft_store", "_auth_m
 py::object deck_snapshot(py::object self) {
   py::object deck_state = self.attr("deck_state");
   if (deck_state.is_none()) return module_attr("_STUB_DECK");
-  return deck_state.attr("to_dict")();
+  return qv::call_method(deck_state, "to_dict");
 }
 
 py::dict match_list(py::object active_uuid, py::object count, py::list rows) {
@@ -60,7 +61,7 @@ py::dict get_match_list(py::object self) {
   for (const auto& [uuid, deck_state] : matches) {
     py::object snapshot = py::dict();
     qv::run_quietly([&] {
-      py::object taken = deck_state.attr("to_dict")();
+      py::object taken = qv::call_method(deck_state, "to_dict");
       if (PyDict_Check(taken.ptr()) && qv::is_truthy(taken)) snapshot = taken;
     });
     py::object name = qv::get_or_none(snapshot, "opponent_name");
@@ -81,8 +82,8 @@ py::dict get_match_list(py::object self) {
 py::object set_active_match(py::object self, py::object uuid) {
   py::object routebook = self.attr("_routebook");
   if (!routebook.is_none() && PyUnicode_Check(uuid.ptr()) && PyUnicode_GetLength(uuid.ptr()) > 0)
-    routebook.attr("set_active")(uuid);
-  return self.attr("get_match_list")();
+    qv::call_method(routebook, "set_active", uuid);
+  return qv::call_method(self, "get_match_list");
 }
 
 py::object current_deck_name(py::object self) {
@@ -93,7 +94,7 @@ py::object current_deck_name(py::object self) {
 
 py::object session_record(py::object self) {
   py::object deck_state = self.attr("deck_state");
-  if (!deck_state.is_none()) return deck_state.attr("get_session_record")();
+  if (!deck_state.is_none()) return qv::call_method(deck_state, "get_session_record");
   py::dict record;
   record["wins"] = 0;
   record["losses"] = 0;
@@ -113,21 +114,21 @@ void shutdown_services(py::object self) {
   for (const char* name : kShutdownOrder) {
     py::object service = qv::attr_or_none(self, name);
     if (service.is_none()) continue;
-    qv::run_guarded(std::string("[api] shutdown ") + name + " failed: ", [&] { service.attr("stop")(); });
+    qv::run_guarded(std::string("[api] shutdown ") + name + " failed: ", [&] { qv::call_method(service, "stop"); });
   }
 }
 
 void quit_app(py::object self) {
-  self.attr("_shutdown_services")();
+  qv::call_method(self, "_shutdown_services");
   py::object tray = qv::attr_or_none(self, "_tray");
-  if (!tray.is_none()) qv::run_quietly([&] { tray.attr("stop")(); });
+  if (!tray.is_none()) qv::run_quietly([&] { qv::call_method(tray, "stop"); });
   bool destroyed = qv::run_quietly([&] {
     py::list windows = qv::list_snapshot(py::module_::import("webview").attr("windows"));
-    for (py::handle window : windows) qv::run_quietly([&] { window.attr("destroy")(); });
+    for (py::handle window : windows) qv::run_quietly([&] { qv::call_method(window, "destroy"); });
   });
   if (!destroyed) {
     py::object window = self.attr("_window");
-    if (!window.is_none()) window.attr("destroy")();
+    if (!window.is_none()) qv::call_method(window, "destroy");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "api/bridge.h"
 #include "api/draft_token.h"
 #include "api/pick_place.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/text.h"
@@ -79,7 +80,7 @@ py::object list_past_drafts(py::object self) {
   py::object store = self.attr("_draft_store");
   py::object drafts = py::list();
   if (store.is_none()) return drafts;
-  qv::run_guarded("[api] list_past_drafts failed: ", [&] { drafts = store.attr("list_drafts")(); });
+  qv::run_guarded("[api] list_past_drafts failed: ", [&] { drafts = qv::call_method(store, "list_drafts"); });
   return drafts;
 }
 
@@ -98,10 +99,10 @@ py::object get_past_draft(py::object self, py::object token) {
   if (store.is_none() || !qv::is_truthy(token)) return py::none();
   py::object record;
   qv::run_guarded("[api] get_past_draft failed: ", [&] {
-    if (std::optional<py::str> text = store_token(token)) record = store.attr("load_draft")(*text);
+    if (std::optional<py::str> text = store_token(token)) record = qv::call_method(store, "load_draft", *text);
   });
   if (!qv::is_truthy(record)) return py::none();
-  return module_attr("_enrich_draft_payload")(record);
+  return qv::call(module_attr("_enrich_draft_payload"), record);
 }
 
 py::object get_match_history(py::object self) {
@@ -110,8 +111,8 @@ py::object get_match_history(py::object self) {
   py::object player = py::str("");
   if (!deck_state.is_none()) player = qv::either(deck_state.attr("local_player"), py::str(""));
   if (!qv::is_truthy(player)) {
-    py::object username = qv::get_or_none(self.attr("_config")(), "username");
-    player = qv::is_truthy(username) ? username.attr("strip")() : py::object(py::str(""));
+    py::object username = qv::get_or_none(qv::call_method(self, "_config"), "username");
+    player = qv::is_truthy(username) ? qv::call_method(username, "strip") : py::object(py::str(""));
   }
   py::object list_matches = sibling("history").attr("list_matches");
   py::object matches = py::list();

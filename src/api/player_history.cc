@@ -14,6 +14,7 @@
 #include "api/history_cache.h"
 #include "api/opponent_key.h"
 #include "common/backend_address.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/new_reference.h"
@@ -72,7 +73,7 @@ bool still_fresh(py::handle self, py::handle cached, py::handle now) {
 
 bool signed_in(py::handle auth_mgr) {
   if (!qv::is_truthy(auth_mgr)) return false;
-  py::object status = qv::either(auth_mgr.attr("signed_in_status")(), py::dict());
+  py::object status = qv::either(qv::call_method(auth_mgr, "signed_in_status"), py::dict());
   return qv::is_truthy(qv::get_or_none(status, "signed_in"));
 }
 
@@ -89,11 +90,8 @@ void hand_over_archetype(py::handle self, py::handle result) {
   py::object archetype = qv::get_or_none(newest, "archetype");
   if (!qv::is_truthy(archetype)) return;
   if (qv::py_compare(archetype, py::str("Unknown"), Py_EQ)) return;
-  qv::run_quietly([&] {
-    py::dict keywords;
-    keywords["opp_archetype"] = archetype;
-    deck_state.attr("attach_match_archetypes")(**keywords);
-  });
+  qv::run_quietly(
+      [&] { qv::call_with_keywords(deck_state.attr("attach_match_archetypes"), {{"opp_archetype", archetype}}); });
 }
 
 py::object get_player_history(py::object self, py::object opponent_name) {
@@ -106,7 +104,7 @@ py::object get_player_history(py::object self, py::object opponent_name) {
 
   py::object auth_mgr = self.attr("_auth_mgr");
   if (!signed_in(auth_mgr)) return unavailable("not_signed_in");
-  py::object token = auth_mgr.attr("get_token")();
+  py::object token = qv::call_method(auth_mgr, "get_token");
   if (!qv::is_truthy(token)) return unavailable("not_signed_in");
 
   py::dict result = fetch_history(key, token);

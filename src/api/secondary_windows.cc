@@ -10,6 +10,7 @@
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
 #include "api/page_address.h"
+#include "common/python/calls.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
@@ -59,9 +60,9 @@ py::object find_window_by_title(const char* title) {
 // The page's file:/// address, percent-encoded from the path's own bytes.
 py::str page_address(const char* page) {
   py::module_ os = py::module_::import("os");
-  py::object bundle = sibling("paths").attr("_bundled_dir")();
+  py::object bundle = qv::call_method(sibling("paths"), "_bundled_dir");
   py::object path = os.attr("path").attr("abspath")(os.attr("path").attr("join")(bundle, "ui", page));
-  py::object slashed = path.attr("replace")(os.attr("sep"), "/");
+  py::object slashed = qv::call_method(path, "replace", os.attr("sep"), "/");
   std::string bytes = qv::path_bytes(slashed, qv::NulInPath::kept);
   return py::str(file_url(bytes));
 }
@@ -83,7 +84,7 @@ bool open_window(py::object self, const SecondaryWindow& kind) {
   qv::run_guarded(kind.open_failed, [&] {
     py::object existing = find_window_by_title(kind.title);
     // A window that cannot be shown any more is left be; a new one takes its place.
-    if (!existing.is_none() && qv::run_quietly([&] { existing.attr("show")(); })) {
+    if (!existing.is_none() && qv::run_quietly([&] { qv::call_method(existing, "show"); })) {
       opened = true;
       return;
     }
@@ -105,7 +106,7 @@ bool close_window(const SecondaryWindow& kind) {
   qv::run_guarded(kind.close_failed, [&] {
     py::object window = find_window_by_title(kind.title);
     if (window.is_none()) return;
-    window.attr("destroy")();
+    qv::call_method(window, "destroy");
     closed = true;
   });
   return closed;
@@ -128,7 +129,7 @@ py::dict dock_window_pos(py::object) {
 void move_dock_window(py::object, py::object x, py::object y) {
   qv::run_guarded("[api] move_dock_window failed: ", [&] {
     py::object window = find_window_by_title(kDashboard.title);
-    if (!window.is_none()) window.attr("move")(qv::py_int(x), qv::py_int(y));
+    if (!window.is_none()) qv::call_method(window, "move", qv::py_int(x), qv::py_int(y));
   });
 }
 
@@ -145,7 +146,7 @@ WindowHandle wait_for_handle(const std::string& title) {
 void set_secondary_window_chrome(py::object, py::object title_prefix) {
   qv::run_guarded("[api] secondary window chrome set failed: ", [&] {
     py::object os_path = py::module_::import("os").attr("path");
-    py::object icon = os_path.attr("join")(sibling("paths").attr("_bundled_dir")(), "branding", "logo-icon.ico");
+    py::object icon = os_path.attr("join")(qv::call_method(sibling("paths"), "_bundled_dir"), "branding", "logo-icon.ico");
     py::object win32 = sibling("win32");
     py::object set_icon = win32.attr("set_window_icon");
     py::object set_dark_titlebar = win32.attr("set_window_dark_titlebar");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "api/bridge.h"
+#include "common/python/calls.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
 #include "common/python/sign_in_answers.h"
@@ -66,7 +67,7 @@ py::object get_update_info(py::object self) {
   py::object update = py::none();
   qv::run_guarded("[api] get_update_info failed: ", [&] {
     py::object updater = self.attr("_updater");
-    if (qv::is_truthy(updater)) update = updater.attr("get_known_update")();
+    if (qv::is_truthy(updater)) update = qv::call_method(updater, "get_known_update");
   });
   return update;
 }
@@ -74,7 +75,7 @@ py::object get_update_info(py::object self) {
 void dismiss_update(py::object self, py::object version) {
   qv::run_guarded("[api] dismiss_update failed: ", [&] {
     py::object updater = self.attr("_updater");
-    if (qv::is_truthy(updater)) updater.attr("dismiss_version")(py::str(version));
+    if (qv::is_truthy(updater)) qv::call_method(updater, "dismiss_version", py::str(version));
   });
 }
 
@@ -82,13 +83,13 @@ py::dict telemetry_status(py::object self) {
   py::object telemetry = self.attr("_telemetry");
   if (!qv::is_truthy(telemetry))
     return answer({{"enabled", py::bool_(false)}, {"available", py::bool_(false)}});
-  return answer({{"enabled", telemetry.attr("is_enabled")()}, {"available", py::bool_(true)}});
+  return answer({{"enabled", qv::call_method(telemetry, "is_enabled")}, {"available", py::bool_(true)}});
 }
 
 py::object set_telemetry_enabled(py::object self, py::object enabled) {
   py::object telemetry = self.attr("_telemetry");
-  if (qv::is_truthy(telemetry)) telemetry.attr("set_enabled")(py::bool_(qv::is_truthy(enabled)));
-  return self.attr("get_telemetry_status")();
+  if (qv::is_truthy(telemetry)) qv::call_method(telemetry, "set_enabled", py::bool_(qv::is_truthy(enabled)));
+  return qv::call_method(self, "get_telemetry_status");
 }
 
 // The computer's name as the sign-in page shows it to the user; "Desktop"
@@ -104,34 +105,32 @@ py::object start_login(py::object self) {
   if (!qv::is_truthy(auth_mgr)) {
     return answer({{"state", qv::flow_state_text(qv::SignInFlowState::kError)}, {"error", py::str("auth disabled")}});
   }
-  py::dict keywords;
-  keywords["device_name"] = device_name();
-  keywords["open_browser"] = true;
-  return auth_mgr.attr("start_device_flow")(**keywords);
+  return qv::call_with_keywords(auth_mgr.attr("start_device_flow"),
+                                {{"device_name", device_name()}, {"open_browser", Py_True}});
 }
 
 py::object logout(py::object self) {
   py::object auth_mgr = self.attr("_auth_mgr");
   if (!qv::is_truthy(auth_mgr)) return qv::signed_out_status();
-  auth_mgr.attr("logout")();
-  return auth_mgr.attr("signed_in_status")();
+  qv::call_method(auth_mgr, "logout");
+  return qv::call_method(auth_mgr, "signed_in_status");
 }
 
 py::dict get_tallyhall(py::object self, py::object your_format, py::object your_archetype) {
   py::object store = self.attr("_matchup_store");
   if (!qv::is_truthy(store)) return answer({{"total_games", py::int_(0)}, {"rows", py::list()}});
-  py::dict filters;  // a false filter is no filter
-  filters["your_format"] = qv::either(your_format, py::none());
-  filters["your_archetype"] = qv::either(your_archetype, py::none());
-  py::object rows = store.attr("aggregate")(**filters);
-  py::object total = store.attr("total_games")();
+  // A false filter is no filter.
+  py::object rows = qv::call_with_keywords(store.attr("aggregate"),
+                                           {{"your_format", qv::either(your_format, py::none())},
+                                            {"your_archetype", qv::either(your_archetype, py::none())}});
+  py::object total = qv::call_method(store, "total_games");
   return answer({{"total_games", total}, {"rows", rows}});
 }
 
 py::object reset_tallyhall(py::object self) {
   py::object store = self.attr("_matchup_store");
-  if (qv::is_truthy(store)) store.attr("reset")();
-  return self.attr("get_tallyhall")();
+  if (qv::is_truthy(store)) qv::call_method(store, "reset");
+  return qv::call_method(self, "get_tallyhall");
 }
 
 // The overview of an empty record, in the shape the record store gives its own.
@@ -162,9 +161,7 @@ py::object get_overview_stats(py::object self, py::object time_window, py::objec
   if (window.is(window_not_given())) window = time_window;
   py::object store = self.attr("_matchup_store");
   if (!qv::is_truthy(store)) return empty_overview(window);
-  py::dict keywords;
-  keywords["window"] = window;
-  return store.attr("overview")(**keywords);
+  return qv::call_with_keywords(store.attr("overview"), {{"window", window}});
 }
 
 }  // namespace
@@ -174,7 +171,7 @@ void add_service_facade_methods(py::dict& ns) {
     add_method(ns, f.method, "", [f](py::object self) -> py::object {
       py::object collaborator = self.attr(f.attribute);
       if (!present(collaborator, f.missing)) return f.fallback();
-      return collaborator.attr(f.call)();
+      return qv::call_method(collaborator, f.call);
     });
   }
   add_method(ns, "get_update_info", "", &get_update_info);

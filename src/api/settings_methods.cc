@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/bridge.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
@@ -50,7 +51,7 @@ std::string repr_of(py::handle value) { return py::str(py::repr(value)); }
 py::object settings_of(py::handle self) {
   py::object cfg = self.attr("_cfg");
   if (!cfg.is_none()) return cfg;
-  return module_attr("load_config")();
+  return qv::call(module_attr("load_config"));
 }
 
 // What a page is given of the settings: a shallow copy without the sign-in token.
@@ -76,7 +77,7 @@ bool flag(py::handle cfg, const char* key) { return qv::is_truthy(qv::get_or_non
 void apply_opacity(py::handle self, py::handle cfg) {
   qv::run_guarded("[api] opacity apply failed: ", [&] {
     py::object set_window_opacity = sibling("win32").attr("set_window_opacity");
-    py::object hwnd = self.attr("_get_hwnd")();
+    py::object hwnd = qv::call_method(self, "_get_hwnd");
     if (!qv::is_truthy(hwnd)) return;  // the overlay is not up yet: the saved value applies later
     py::object stored = qv::get_or_none(cfg, "opacity");
     py::object opacity = qv::is_truthy(stored) ? py::object(qv::py_float(stored)) : py::object(py::float_(1.0));
@@ -93,7 +94,7 @@ void apply_local_player(py::handle self, py::handle cfg) {
   py::str name = qv::str_strip(username);
   if (PyUnicode_GetLength(name.ptr()) == 0) return;
   py::object current = deck_state.attr("local_player");
-  if (qv::py_compare(name, current, Py_NE)) deck_state.attr("set_local_player")(name);
+  if (qv::py_compare(name, current, Py_NE)) qv::call_method(deck_state, "set_local_player", name);
 }
 
 // The settings are saved as UTF-8 text, which has no bytes for a lone
@@ -132,7 +133,7 @@ void refuse_unwritable_text(const py::object& sent) {
 }
 
 py::object save_settings(py::object self, py::object settings) {
-  py::object cfg = self.attr("_config")();
+  py::object cfg = qv::call_method(self, "_config");
   // A null or non-dictionary request merges nothing and has none of the keys below.
   py::dict sent = PyDict_Check(settings.ptr()) ? py::dict(settings) : py::dict();
   refuse_unwritable_text(sent);
@@ -140,20 +141,20 @@ py::object save_settings(py::object self, py::object settings) {
     if (is_service_owned(key)) continue;
     if (PyObject_SetItem(cfg.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
   }
-  module_attr("save_config")(cfg);
+  qv::call(module_attr("save_config"), cfg);
 
   auto sent_has = [&](const char* key) { return sent.contains(key); };
   if (sent_has("opacity")) apply_opacity(self, cfg);
   py::object anchor = self.attr("_anchor");
   if (!anchor.is_none()) {
     for (const AnchorSwitch& s : kAnchorSwitches)
-      if (sent_has(s.key)) anchor.attr(s.setter)(py::bool_(flag(cfg, s.key)));
+      if (sent_has(s.key)) qv::call_method(anchor, s.setter, py::bool_(flag(cfg, s.key)));
   }
   py::object picklight = self.attr("_picklight");
   if (!picklight.is_none() && sent_has("picklight_overlay_enabled"))
-    picklight.attr("set_enabled")(py::bool_(flag(cfg, "picklight_overlay_enabled")));
+    qv::call_method(picklight, "set_enabled", py::bool_(flag(cfg, "picklight_overlay_enabled")));
   apply_local_player(self, cfg);
-  self.attr("_broadcast_settings")(cfg);
+  qv::call_method(self, "_broadcast_settings", cfg);
   return page_copy(cfg);
 }
 
@@ -164,21 +165,21 @@ void broadcast_settings(py::object self, py::object cfg) {
     py::dict payload;
     for (const char* key : kDisplayKeys) payload[key] = qv::get_or_none(cfg, key);
     std::string json = py::str(py::module_::import("json").attr("dumps")(payload));
-    window.attr("evaluate_js")("window.eventBus && eventBus.emit('settings-changed', " + json + ")");
+    qv::call_method(window, "evaluate_js", "window.eventBus && eventBus.emit('settings-changed', " + json + ")");
   });
 }
 
 void accept_terms(py::object self, py::object version) {
-  py::object cfg = self.attr("_config")();
+  py::object cfg = qv::call_method(self, "_config");
   bool named = PyUnicode_Check(version.ptr()) && PyUnicode_GetLength(version.ptr()) > 0;
   py::object accepted = named ? version : module_attr("CURRENT_TERMS_VERSION");
   refuse_unwritable_text(accepted);
   cfg[py::str("consent_version_accepted")] = accepted;
-  module_attr("save_config")(cfg);
+  qv::call(module_attr("save_config"), cfg);
 }
 
 bool needs_consent(py::object self) {
-  py::object accepted = qv::get_or_none(self.attr("_config")(), "consent_version_accepted");
+  py::object accepted = qv::get_or_none(qv::call_method(self, "_config"), "consent_version_accepted");
   py::object current = module_attr("CURRENT_TERMS_VERSION");
   return qv::py_compare(accepted, current, Py_NE);
 }
@@ -211,7 +212,7 @@ void open_url(py::object, py::object url) {
       throw py::value_error("only http and https addresses are opened, not " + repr_of(url));
     if (refusal != qv::WebAddressRefusal::none)
       throw py::value_error(std::string(qv::describe(refusal, kLinkSchemes)) + ": " + repr_of(url));
-    py::module_::import("webbrowser").attr("open")(url);
+    qv::call_method(py::module_::import("webbrowser"), "open", url);
   });
 }
 
@@ -219,7 +220,7 @@ void open_url(py::object, py::object url) {
 
 void add_settings_methods(py::dict& ns) {
   add_method(ns, "_config", "", [](py::object self) { return settings_of(self); });
-  add_method(ns, "get_config", "", [](py::object self) { return page_copy(self.attr("_config")()); });
+  add_method(ns, "get_config", "", [](py::object self) { return page_copy(qv::call_method(self, "_config")); });
   add_method(ns, "save_settings", "settings", &save_settings, py::arg("settings"));
   add_method(ns, "_broadcast_settings", "cfg", &broadcast_settings, py::arg("cfg"));
   add_method(ns, "accept_terms", "version", &accept_terms, py::arg("version"));

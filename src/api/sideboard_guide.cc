@@ -11,6 +11,7 @@
 #include "api/bridge.h"
 #include "api/deck_recognition.h"
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
@@ -81,7 +82,7 @@ py::dict get_sideboard_guide(py::object self, py::object opp_archetype) {
   // One read of the property: the active match may change while the guide is made.
   py::object deck_state = self.attr("deck_state");
   if (!qv::is_truthy(deck_state)) return unavailable(kNoDeck);
-  py::object snapshot = deck_state.attr("to_dict")();
+  py::object snapshot = qv::call_method(deck_state, "to_dict");
   if (!qv::is_truthy(snapshot)) return unavailable(kNoDeck);
   py::object main = qv::get_or_none(snapshot, "main");
   if (!qv::is_truthy(main)) return unavailable(kNoDeck);
@@ -93,8 +94,8 @@ py::dict get_sideboard_guide(py::object self, py::object opp_archetype) {
     return unavailable(kUnknownArchetype);
 
   qv::run_quietly([&] {
-    deck_state.attr("attach_match_archetypes")(py::arg("your_archetype") = best.archetype,
-                                               py::arg("your_format") = best.format);
+    qv::call_with_keywords(deck_state.attr("attach_match_archetypes"),
+                           {{"your_archetype", best.archetype}, {"your_format", best.format}});
   });
 
   py::object advise = sibling("benchplan").attr("suggest_benchplan");

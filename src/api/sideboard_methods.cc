@@ -14,6 +14,7 @@
 #include "api/bridge.h"
 #include "api/constructed_match.h"
 #include "api/opponent_label.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
@@ -42,7 +43,7 @@ bool is_constructed_size(const py::list& main) {
 py::object format_from_window_title(const py::object& known_formats) {
   py::object format = py::str("");
   qv::run_quietly([&] {
-    auto window = qv::unpack(sibling("win32").attr("find_mtgo_window")(), 3);
+    auto window = qv::unpack(qv::call_method(sibling("win32"), "find_mtgo_window"), 3);
     py::object title = window[2].is_none() ? py::str("") : window[2];
     std::string lowered_title = qv::utf8_surrogatepass(qv::str_lower(title));
     // The names are lower-cased up to the first that cannot be: a format
@@ -96,11 +97,12 @@ py::object constructed_suggestion(py::object, py::object main, py::object side, 
     py::object match = py::none();
     if (qv::is_truthy(format)) {
       // The format on screen: its index may be fetched when the cache is old.
-      match = identify(opp_cards, fieldlens.attr("fetch_format_index")(format));
+      match = identify(opp_cards, qv::call_method(fieldlens, "fetch_format_index", format));
     } else {
       // No format on screen: what is cached on disk, format by format, no download.
       for (py::handle name : known_formats) {
-        py::object index = fieldlens.attr("fetch_format_index")(name, py::arg("cache_only") = true);
+        py::object index = qv::call_with_keywords(fieldlens.attr("fetch_format_index"),
+                                                  {{"cache_only", Py_True}}, name);
         match = identify(opp_cards, index);
         if (!match.is_none()) {
           format = py::reinterpret_borrow<py::object>(name);
@@ -111,13 +113,13 @@ py::object constructed_suggestion(py::object, py::object main, py::object side, 
     if (match.is_none()) return;
 
     py::object entry = qv::need(match, "entry");
-    py::object census = fieldlens.attr("census_from_entry")(entry);
+    py::object census = qv::call_method(fieldlens, "census_from_entry", entry);
     py::str label = label_of(match);
-    py::object expected_side = fieldlens.attr("expected_sideboard")(entry);
-    py::object result = swapwise.attr("suggest_sideboard")(main, side, opp_cards, py::none(),
-                                                             py::arg("census_override") = census,
-                                                             py::arg("opp_label") = label,
-                                                             py::arg("expect_side") = expected_side);
+    py::object expected_side = qv::call_method(fieldlens, "expected_sideboard", entry);
+    py::object result = qv::call_with_keywords(
+        swapwise.attr("suggest_sideboard"),
+        {{"census_override", census}, {"opp_label", label}, {"expect_side", expected_side}}, main, side, opp_cards,
+        py::none());
     if (!result.is_none()) result[py::str("format")] = format;
     advice = result;
   });
@@ -136,7 +138,7 @@ py::object get_sideboard_suggestion(py::object self) {
 
   py::object swapwise = sibling("swapwise");
   if (is_constructed_size(main)) {
-    py::object advice = self.attr("_constructed_suggestion")(main, side, opp);
+    py::object advice = qv::call_method(self, "_constructed_suggestion", main, side, opp);
     if (!advice.is_none()) return advice;
   }
 
@@ -146,22 +148,23 @@ py::object get_sideboard_suggestion(py::object self) {
   py::object set_code = deck_state.attr("draft_set");
   if (qv::is_truthy(set_code)) {
     qv::run_guarded("[api] archetype tables unavailable for sideboard: ", [&] {
-      py::object provider = sibling("scorewell").attr("get_default_provider")();
-      auto pairs = qv::unpack(swapwise.attr("infer_pairs")(main, opp), 2);
+      py::object provider = qv::call_method(sibling("scorewell"), "get_default_provider");
+      auto pairs = qv::unpack(qv::call_method(swapwise, "infer_pairs", main, opp), 2);
       const py::object& my_pair = pairs[0];
       const py::object& opp_pair = pairs[1];
-      if (qv::is_truthy(my_pair)) my_table = provider.attr("get_archetype_ratings")(set_code, my_pair);
+      if (qv::is_truthy(my_pair)) my_table = qv::call_method(provider, "get_archetype_ratings", set_code, my_pair);
       if (!qv::is_truthy(opp_pair)) return;
       // Both on one pair: the same table serves, without a second request.
-      opp_table = opp_pair.not_equal(my_pair) ? provider.attr("get_archetype_ratings")(set_code, opp_pair)
+      opp_table = opp_pair.not_equal(my_pair) ? qv::call_method(provider, "get_archetype_ratings", set_code, opp_pair)
                                               : my_table;
     });
   }
 
   py::object advice = py::none();
   qv::run_guarded("[api] sideboard advisor failed: ", [&] {
-    advice = swapwise.attr("suggest_sideboard")(main, side, opp, ratings, py::arg("my_arch_ratings") = my_table,
-                                                py::arg("opp_arch_ratings") = opp_table);
+    advice = qv::call_with_keywords(swapwise.attr("suggest_sideboard"),
+                                    {{"my_arch_ratings", my_table}, {"opp_arch_ratings", opp_table}}, main, side, opp,
+                                    ratings);
   });
   return advice;
 }

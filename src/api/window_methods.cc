@@ -6,6 +6,7 @@
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/values.h"
@@ -33,7 +34,7 @@ py::dict get_window_pos(py::object self) {
 void move_window(py::object self, py::object x, py::object y) {
   py::object window = self.attr("_window");
   if (window.is_none()) return;
-  qv::run_quietly([&] { window.attr("move")(qv::py_int(x), qv::py_int(y)); });
+  qv::run_quietly([&] { qv::call_method(window, "move", qv::py_int(x), qv::py_int(y)); });
 }
 
 void resize_window(py::object self, py::object width, py::object height) {
@@ -43,14 +44,14 @@ void resize_window(py::object self, py::object width, py::object height) {
     // A false width (0, None, "") keeps the window's own.
     py::object new_width = qv::is_truthy(width) ? py::object(qv::py_int(width)) : window.attr("width");
     py::object new_height = qv::py_int(height);
-    window.attr("resize")(new_width, new_height);
+    qv::call_method(window, "resize", new_width, new_height);
   });
 }
 
 void set_collapsed(py::object self, py::object collapsed) {
   py::object anchor = self.attr("_anchor");
   if (anchor.is_none()) return;
-  anchor.attr("set_collapsed")(py::bool_(qv::is_truthy(collapsed)));
+  qv::call_method(anchor, "set_collapsed", py::bool_(qv::is_truthy(collapsed)));
 }
 
 // With a tray icon to bring it back, closing only hides the overlay; without
@@ -60,13 +61,13 @@ void close_app(py::object self) {
   if (window.is_none()) return;
   py::object tray = qv::attr_or_none(self, "_tray");
   if (!tray.is_none() && !qv::attr_or_none(tray, "_icon").is_none()) {
-    if (qv::run_guarded("[api] hide-to-tray failed, falling back to destroy: ", [&] { window.attr("hide")(); })) return;
+    if (qv::run_guarded("[api] hide-to-tray failed, falling back to destroy: ", [&] { qv::call_method(window, "hide"); })) return;
   }
-  window.attr("destroy")();
+  qv::call_method(window, "destroy");
 }
 
 bool round_corners(py::object self) {
-  py::object handle = self.attr("_get_hwnd")();
+  py::object handle = qv::call_method(self, "_get_hwnd");
   if (!qv::is_truthy(handle)) return false;
   bool accepted = false;
   qv::run_quietly([&] { accepted = round_window_corners(qv::py_int_value(handle)) == 0; });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/ascii_case.h"
 #include "common/python/card_index.h"
 #include "common/colors.h"
@@ -407,8 +408,8 @@ class PyAdviceSource : public sw::AdviceSource {
     py::list names;
     for (auto& [row, count] : rows_) names.append(name_or_empty(row));
     for (py::handle row : opp_played_cards_) names.append(name_or_empty(row));
-    g_attrs.get("prefetch_async")(names);
-    cards_.emplace(g_attrs.get("get_cached_meta")(names));
+    qv::call(g_attrs.get("prefetch_async"), names);
+    cards_.emplace(qv::call(g_attrs.get("get_cached_meta"), names));
     if (qv::is_truthy(ratings_)) ratings_cards_ = qv::either(qv::get_or_none(ratings_, keys().cards), py::dict());
   }
   const sw::ResolvedCard& card(sw::DeckRowId row) override { return resolve(row); }

@@ -14,7 +14,10 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
@@ -57,6 +60,25 @@ pybind11::object call(pybind11::handle callable, const Args&... args) {
   auto vector = detail::argument_vector(nullptr, held);
   return steal_or_throw(
       vectorcall_or_hang(callable.ptr(), vector.data() + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET));
+}
+
+// Keyword arguments of a call: names and values, in the order given.
+using Keywords = std::initializer_list<std::pair<const char*, pybind11::handle>>;
+
+// callable(args..., name=value, ...).
+template <typename... Args>
+pybind11::object call_with_keywords(pybind11::handle callable, Keywords keywords, const Args&... args) {
+  const std::array<pybind11::object, sizeof...(Args)> held{detail::argument_object(args)...};
+  std::vector<PyObject*> vector{nullptr};
+  for (const pybind11::object& argument : held) vector.push_back(argument.ptr());
+  pybind11::tuple names(keywords.size());
+  std::size_t i = 0;
+  for (const auto& [name, value] : keywords) {
+    PyTuple_SET_ITEM(names.ptr(), i++, interned(name).release().ptr());
+    vector.push_back(value.ptr());
+  }
+  return steal_or_throw(vectorcall_or_hang(callable.ptr(), vector.data() + 1,
+                                           sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.ptr()));
 }
 
 // callable(argument).

@@ -154,8 +154,8 @@ void restore_thread_or_hang(struct _ts* thread_state) {
   hang_if_thread_ended([thread_state] { PyEval_RestoreThread(thread_state); });
 }
 
-PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf) {
-  return hang_if_thread_ended([=] { return PyObject_Vectorcall(callable, args, nargsf, nullptr); });
+PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf, PyObject* kwnames) {
+  return hang_if_thread_ended([=] { return PyObject_Vectorcall(callable, args, nargsf, kwnames); });
 }
 
 PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf) {
