@@ -419,7 +419,10 @@ py::object parse_record_file(const std::string& bytes) {
 
 py::list load_games(py::object self) {
   py::list games;
-  std::string file_path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
+  // A path holding a NUL names no file: nothing is there to read or set aside.
+  const std::optional<std::string> nameable = qv::nameable_path_bytes(self.attr("path"));
+  if (!nameable) return games;
+  const std::string& file_path = *nameable;
   RecordFileRecovery& recovery = store_file(self).recovery;
   std::string bytes;
   RecordFileRead read = qv::without_gil([&] { return recovery.load(file_path, bytes); });
@@ -463,7 +466,7 @@ void prune_locked(py::object self) {
 
 void save_locked(py::object self) {
   std::string file = record_file(self, qv::format_utc(qv::utc_now()));
-  std::string path = qv::path_bytes(self.attr("path"), qv::NulInPath::kept);
+  std::string path = qv::path_bytes(self.attr("path"));
   std::string failure;
   qv::FileError error;
   // The text is ours now; no Python object is touched.

@@ -231,7 +231,7 @@ void post_crash(py::object self, py::object event) {
 }
 
 py::object read_json_file(py::handle path) {
-  std::string file = qv::path_bytes(path, qv::NulInPath::kept);
+  std::string file = qv::path_bytes(path);
   std::string bytes;
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, bytes, &error); });
@@ -240,12 +240,13 @@ py::object read_json_file(py::handle path) {
 }
 
 // Replaces the pending-events file at `path` with {"events": `events`}.
-// Raises the OSError of a failed write, the file then being as it was.
+// Raises the OSError of a failed write, the file then being as it was, or the
+// ValueError of a path holding a NUL, nothing then being written.
 void write_pending_file(py::handle path, py::handle events) {
   py::dict document;
   document[keys().events] = events;
   std::string text = qv::utf8(json_text(document, kPendingFileSeparators));
-  std::string file = qv::path_bytes(path, qv::NulInPath::kept);
+  std::string file = qv::path_bytes(path);
   qv::FileError error;
   std::string failure = qv::without_gil([&] { return qv::write_file_atomically(file, text, &error); });
   if (!failure.empty()) qv::raise_file_error(error);

@@ -485,12 +485,9 @@ void text_log_cycle(py::handle self) {
   }
   py::object path = self.attr("_path");
   if (!qv::is_truthy(path)) return;
-  std::string fs;
-  try {
-    fs = qv::path_bytes(path);
-  } catch (const py::value_error&) {
-    return;  // like os.path.exists: a path the os refuses names nothing
-  }
+  const std::optional<std::string> nameable = qv::nameable_path_bytes(path);
+  if (!nameable) return;  // like os.path.exists: a path the os refuses names nothing
+  const std::string& fs = *nameable;
   const std::optional<FileState> state = file_state(fs);
   if (!state) return;  // gone for now: wait for it with the same offset
   py::object tail_holder;

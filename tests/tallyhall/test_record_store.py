@@ -238,6 +238,46 @@ def test_failed_save_reaches_the_caller_and_keeps_the_game(store):
     store._lock.release()
 
 
+SETTINGS_TEXT = '[{"theme": "dark"}]'  # a JSON list of dictionaries, which a load would take for records
+
+
+@pytest.fixture
+def settings(tmp_path):
+    """A file beside the store's that a path cut short could name."""
+    path = tmp_path / "settings.json"
+    path.write_text(SETTINGS_TEXT, encoding="utf-8")
+    return path
+
+
+def settings_alone(settings):
+    return settings.read_text(encoding="utf-8") == SETTINGS_TEXT and os.listdir(settings.parent) == [settings.name]
+
+
+@pytest.mark.parametrize("step, games_after", [
+    (record, 1),  # the game stays in memory, as for any failed save
+    (tallyhall.MatchupStore.reset, 0),
+])
+def test_a_path_holding_a_nul_is_refused_and_nothing_is_written(tmp_path, settings, step, games_after):
+    store = tallyhall.MatchupStore(str(tmp_path))
+    store.path = str(settings) + "\0matchup_history.json"
+    with pytest.raises(ValueError) as ours:
+        step(store)
+    with pytest.raises(ValueError) as theirs:  # what open() says of the temporary file's path
+        open(store.path + ".tmp", "w")
+    assert (type(ours.value), str(ours.value)) == (type(theirs.value), str(theirs.value))
+    assert store.total_games() == games_after
+    assert settings_alone(settings)
+    assert store._lock.acquire(blocking=False)  # the failure released the lock
+    store._lock.release()
+
+
+def test_a_path_holding_a_nul_names_no_file_to_load(tmp_path, settings):
+    store = tallyhall.MatchupStore(str(tmp_path))
+    store.path = str(settings) + "\0matchup_history.json"
+    assert store._load() == []  # nothing there, so nothing to set aside either
+    assert settings_alone(settings)
+
+
 def test_reset_empties_the_log_and_the_file(store):
     record(store)
     store.reset()

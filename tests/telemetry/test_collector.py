@@ -319,6 +319,27 @@ def test_a_pending_file_under_an_undecodable_name_is_written(collector, tmp_path
     assert buffered_numbers(collector()) == [0]
 
 
+@pytest.mark.parametrize("as_bytes", [False, True])
+def test_a_pending_path_holding_a_nul_is_refused_and_writes_nothing(collector, tmp_path, monkeypatch, capsys,
+                                                                    as_bytes):
+    # Cut at the NUL, the path would name the settings file beside it.
+    settings = tmp_path / "settings.json"
+    settings.write_text("the settings", encoding="utf-8")
+    path = str(settings) + "\0telemetry_pending.json"
+    monkeypatch.setattr(telemetry, "PERSIST_PATH", os.fsencode(path) if as_bytes else path)
+    c = collector(opted_in=False)
+    c.set_enabled(True)
+    record_events(c, 2)
+    c.set_enabled(False)
+    c.stop()
+    with pytest.raises(ValueError) as refused:  # what open() says of such a path
+        open(telemetry.PERSIST_PATH, "w")
+    assert capsys.readouterr().out == f"[telemetry] persist failed: {refused.value}\n"
+    assert buffered_numbers(c) == [0, 1]
+    assert settings.read_text(encoding="utf-8") == "the settings"
+    assert os.listdir(tmp_path) == ["settings.json"]
+
+
 def pending_file_of(numbers):
     return {"events": [{"event_id": f"id-{n}", "data": {"n": n}} for n in numbers]}
 

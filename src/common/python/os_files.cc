@@ -18,6 +18,12 @@ std::string path_bytes(py::handle path, NulInPath nul) {
   return out;
 }
 
+std::optional<std::string> nameable_path_bytes(py::handle path) {
+  std::string bytes = path_bytes(path, NulInPath::kept);
+  if (bytes.find('\0') != std::string::npos) return std::nullopt;
+  return bytes;
+}
+
 void raise_file_error(const FileError& error) {
   errno = error.number;
   PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.file.c_str());
