@@ -146,7 +146,8 @@ WindowHandle wait_for_handle(const std::string& title) {
 void set_secondary_window_chrome(py::object, py::object title_prefix) {
   qv::run_guarded("[api] secondary window chrome set failed: ", [&] {
     py::object os_path = py::module_::import("os").attr("path");
-    py::object icon = os_path.attr("join")(qv::call_method(sibling("paths"), "_bundled_dir"), "branding", "logo-icon.ico");
+    py::object bundle = qv::call_method(sibling("paths"), "_bundled_dir");
+    py::object icon = os_path.attr("join")(bundle, "branding", "logo-icon.ico");
     py::object win32 = sibling("win32");
     py::object set_icon = win32.attr("set_window_icon");
     py::object set_dark_titlebar = win32.attr("set_window_dark_titlebar");

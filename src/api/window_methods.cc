@@ -61,7 +61,8 @@ void close_app(py::object self) {
   if (window.is_none()) return;
   py::object tray = qv::attr_or_none(self, "_tray");
   if (!tray.is_none() && !qv::attr_or_none(tray, "_icon").is_none()) {
-    if (qv::run_guarded("[api] hide-to-tray failed, falling back to destroy: ", [&] { qv::call_method(window, "hide"); })) return;
+    auto hide = [&] { qv::call_method(window, "hide"); };
+    if (qv::run_guarded("[api] hide-to-tray failed, falling back to destroy: ", hide)) return;
   }
   qv::call_method(window, "destroy");
 }

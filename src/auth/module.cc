@@ -235,7 +235,8 @@ py::object http_post(py::object self, py::object path, py::object fields) {
   py::dict headers;
   headers["Accept"] = "application/json";
   headers["Content-Type"] = "application/json";
-  return qv::call_method(self, "_http_call", urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST"));
+  py::object request = urllib_request(g_attrs.get("AUTH_API_BASE") + path, body, headers, "POST");
+  return qv::call_method(self, "_http_call", request);
 }
 
 py::object http_get(py::object self, py::object path, py::object token) {
@@ -244,7 +245,8 @@ py::object http_get(py::object self, py::object path, py::object token) {
   py::dict headers;
   headers["Accept"] = "application/json";
   if (truthy(token)) headers["Authorization"] = py::str("Bearer ") + token;
-  return qv::call_method(self, "_http_call", urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET"));
+  py::object request = urllib_request(g_attrs.get("AUTH_API_BASE") + path, py::none(), headers, "GET");
+  return qv::call_method(self, "_http_call", request);
 }
 
 // ---------------------------------------------------------------- storing and ending a sign-in

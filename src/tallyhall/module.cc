@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/atomic_file.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
@@ -478,7 +479,8 @@ void save_locked(py::object self) {
 void init_store(py::object self, py::object base_dir) {
   py::module_ os = py::module_::import("os");
   if (base_dir.is_none() &&
-      !qv::run_quietly([&] { base_dir = qv::import_sibling(g_attrs.module(), "paths").attr("_user_config_dir")(); })) {
+      !qv::run_quietly(
+          [&] { base_dir = qv::call_method(qv::import_sibling(g_attrs.module(), "paths"), "_user_config_dir"); })) {
     // The directory that holds the package directory.
     py::object here = os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(g_attrs.get("__file__")));
     base_dir = os.attr("path").attr("dirname")(here);
@@ -587,7 +589,7 @@ py::list aggregate(py::object self, py::object your_format, py::object your_arch
 }
 
 py::object signature_card(const py::object& archetype, const py::object& fmt) {
-  return g_attrs.get("_signature_card_for_archetype")(archetype, fmt);
+  return qv::call(g_attrs.get("_signature_card_for_archetype"), archetype, fmt);
 }
 
 std::string day_text(std::chrono::year_month_day day) {
