@@ -2,10 +2,11 @@
 // round corners) and the log-watch status the dashboard shows.
 #include <pybind11/pybind11.h>
 
-#include <cmath>
+#include <vector>
 
 #include "api/bridge.h"
 #include "api/desktop_windows.h"
+#include "api/log_age.h"
 #include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
@@ -99,25 +100,14 @@ py::dict get_log_watch_status(py::object) {
   py::object paths = sibling("paths");
   py::object pattern = paths.attr("PATTERN");
   py::object dir_glob = paths.attr("WATCH_DIR_GLOB");
-  py::dict status = log_watch_status(false, py::str(""), false, -1);
+  py::dict status = log_watch_status(false, py::str(""), false, kNoLogAge);
   qv::run_guarded("[api] get_log_watch_status failed: ", [&] {
     py::object os_path = py::module_::import("os").attr("path");
     py::list logs = qv::list_snapshot(py::module_::import("glob").attr("glob")(os_path.attr("join")(dir_glob, pattern)));
     bool found = !logs.empty();
-    long long age = -1;
-    if (found) {
-      double newest = 0.0;
-      bool first = true;
-      for (py::handle log : logs) {
-        double t = mtime_or_zero(log);
-        if (first || t > newest) newest = t;
-        first = false;
-      }
-      if (newest > 0) {
-        double now = qv::wall_clock_now();
-        age = std::max(0LL, static_cast<long long>(std::trunc(now - newest)));
-      }
-    }
+    std::vector<double> mtimes;
+    for (py::handle log : logs) mtimes.push_back(mtime_or_zero(log));
+    long long age = newest_log_age_s(mtimes, [] { return qv::wall_clock_now(); });
     status = log_watch_status(found, found ? py::object(os_path.attr("dirname")(dir_glob)) : py::str(""), true, age);
   });
   return status;
