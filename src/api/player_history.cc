@@ -18,6 +18,7 @@
 #include "common/python/dict_access.h"
 #include "common/python/guarded_step.h"
 #include "common/python/new_reference.h"
+#include "common/python/finite_json.h"
 #include "common/python/http.h"
 #include "common/python/values.h"
 #include "common/python/text.h"
@@ -48,7 +49,7 @@ py::dict fetch_history(py::handle key, py::handle token) {
       answer = unavailable("error");
       return;
     }
-    answer = available("data", qv::parse_json_answer(qv::to_text(response.body)));
+    answer = available("data", qv::parse_finite_json(qv::to_text(response.body)));
   };
   qv::run_or_recover(fetch, [&](const qv::StepFailure& failure) {
     const py::error_already_set* error = failure.python_error();

@@ -34,6 +34,7 @@
 #include "common/python/module_constants.h"
 #include "common/python/new_reference.h"
 #include "common/python/plain_class.h"
+#include "common/python/finite_json.h"
 #include "common/python/http.h"
 #include "common/python/print.h"
 #include "common/python/values.h"
@@ -204,7 +205,7 @@ py::object http_call(py::object, py::object req) {
   py::object answer;
   try {
     py::object text = qv::to_text(response.body);
-    answer = qv::parse_json_answer(text);
+    answer = qv::parse_finite_json(text);
   } catch (py::error_already_set& e) {
     if (!qv::is_ordinary_error(e)) throw;
     std::string message = "non-JSON response: " + qv::exception_text(e).cast<std::string>();

@@ -33,6 +33,7 @@
 #include "common/python/module_constants.h"
 #include "common/python/new_reference.h"
 #include "common/python/os_files.h"
+#include "common/python/finite_json.h"
 #include "common/python/http.h"
 #include "common/python/values.h"
 #include "common/python/text.h"
@@ -55,8 +56,8 @@ namespace {
 
 qv::ModuleAttrs g_attrs;  // the lookups, the configuration directory and the constants
 
-// The standard modules the cache reads through, imported once at load; what
-// they hold (json.loads, os.path.join) is read at each use, since tests
+// The standard modules the cache writes through, imported once at load; what
+// they hold (json.dumps, os.path.join) is read at each use, since tests
 // replace it.
 constinit qv::HeldModule kJsonModule("json"), kOsPath("os.path");
 
@@ -67,7 +68,7 @@ constexpr const char* kNotAnIndex = "the answer is not an archetype index";
 constinit qv::Key kN("n"), kW("w"), kP("p"), kC("c"), kName("name"), kSignature("signature"),
     kMain("main"), kSide("side"), kArchetypes("archetypes"), kConfidence("confidence"), kMatched("matched"),
     kEntry("entry"), kIsLand("is_land"), kIsCreature("is_creature"), kCmc("cmc"), kColors("colors"),
-    kFetchedAt(fl::kFetchedAtKey), kLoads("loads"), kJoin("join"), kUnnamed("?");
+    kFetchedAt(fl::kFetchedAtKey), kJoin("join"), kUnnamed("?");
 // The rules-text functions this module binds, read at each use.
 constinit qv::Key kPrefetchAsync("prefetch_async"), kGetCachedMeta("get_cached_meta");
 
@@ -120,8 +121,10 @@ fl::StampKind stamp_kind(py::handle stamp) {
   return PyLong_Check(stamp.ptr()) || PyFloat_Check(stamp.ptr()) ? fl::StampKind::number : fl::StampKind::other;
 }
 
-// Reads the cache file; any failure (no file, unreadable, not JSON, a stamp
-// that is not a number) counts as no file.
+// Reads the cache file; any failure (no file, unreadable, not JSON, a number
+// JSON cannot hold, a stamp that is not a number) counts as no file. A file
+// may hold NaN or Infinity (an earlier version kept them as the backend sent
+// them); served, they would reach a page, whose JSON.parse refuses them.
 CachedIndex read_cache(py::handle path) {
   CachedIndex cached;
   qv::run_quietly([&] {
@@ -129,7 +132,7 @@ CachedIndex read_cache(py::handle path) {
     std::string content;
     std::string failure = qv::without_gil([&] { return qv::read_whole_file(file, content); });
     if (!failure.empty()) return;
-    py::object doc = call_one(json_module().attr(kLoads), qv::to_text(content));
+    py::object doc = qv::parse_finite_json(qv::to_text(content));
     const bool is_object = PyDict_Check(doc.ptr());
     py::object stamp = is_object ? qv::dict_lookup(doc, kFetchedAt) : py::object();
     if (!fl::counts_as_cache(is_object, stamp_kind(stamp))) return;
@@ -162,7 +165,7 @@ py::object download_index(const std::string& format) {
   request.timeout_s = g_attrs.number("FETCH_TIMEOUT_S");
   request.max_answer_bytes = g_attrs.integer(qv::kMaxAnswerBytesName);
   qv::HttpResponse response = qv::send_http(request, 300);
-  py::object index = qv::parse_json_answer(py::bytes(response.body));
+  py::object index = qv::parse_finite_json(py::bytes(response.body));
   py::object archetypes = PyDict_Check(index.ptr()) ? qv::get_or_none(index, "archetypes") : py::none();
   if (!PyList_Check(archetypes.ptr())) raise_value(PyExc_ValueError, py::str(kNotAnIndex));
   return index;

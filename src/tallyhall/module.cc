@@ -20,6 +20,7 @@
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/equality_numbering.h"
+#include "common/python/finite_json.h"
 #include "common/python/guarded_step.h"
 #include "common/python/held_lock.h"
 #include "common/python/module_constants.h"
@@ -407,10 +408,13 @@ std::string record_file(py::handle store, const std::string& updated_at) {
 
 // The JSON value of the record file's bytes, or nothing when they are no JSON
 // the interpreter can read: not UTF-8, not JSON, or nested deeper than its
-// parser goes.
+// parser goes. A number JSON cannot hold (a NaN game index the host passed,
+// saved as Python's encoder writes it) reads as null: the record keeps every
+// other value, and no NaN reaches a page through the records the overview
+// hands over as they stand.
 py::object parse_record_file(const std::string& bytes) {
   try {
-    return py::module_::import("json").attr("loads")(qv::to_text(bytes));
+    return qv::parse_finite_json(qv::to_text(bytes), qv::NonFinite::read_as_null);
   } catch (py::error_already_set& e) {
     // UnicodeDecodeError is a ValueError, as is JSONDecodeError.
     if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_RecursionError)) throw;

@@ -341,3 +341,53 @@ def test_answer_as_long_as_the_bound_is_an_index(fl, backend, config_dir, clock,
     backend.serve("Modern", body=body)
     assert fl.fetch_format_index("Modern") == json.loads(body)
     assert json.loads(cache_text(config_dir))["index"] == json.loads(body)
+
+
+def refuse_non_finite(text):
+    raise ValueError(f"{text} in the file")
+
+
+# A cache file as the interpreter's json.dump writes it, stamped now, with a
+# number JSON cannot hold in the index or as the stamp: such a file is no cache.
+non_finite_caches = pytest.mark.parametrize("number, place", [
+    (number, place) for place in ["index", "stamp"] for number in [float("nan"), float("inf"), float("-inf")]
+])
+
+
+def write_non_finite_cache(config_dir, clock, number, place):
+    index = burn_index("Cached Burn")
+    if place == "index":
+        index["archetypes"][0]["signature"][1]["w"] = number
+    path = config_dir / "meta_index_modern.json"
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"_fetched_at": number if place == "stamp" else clock.now, "index": index}, f)
+    return path
+
+
+@non_finite_caches
+def test_cache_holding_nan_or_infinity_is_fetched_again_and_replaced(fl, backend, config_dir, clock, number,
+                                                                     place):
+    write_non_finite_cache(config_dir, clock, number, place)
+    downloaded = burn_index("Downloaded Burn")
+    backend.serve("Modern", downloaded)
+    assert fl.fetch_format_index("Modern") == downloaded
+    assert backend.paths() == ["/api/archetype-index/Modern"]
+    text = cache_text(config_dir)
+    assert text == '{"_fetched_at": 1750000000.25, "index": ' + json.dumps(downloaded, ensure_ascii=False) + "}"
+    json.loads(text, parse_constant=refuse_non_finite)
+    assert fl.fetch_format_index("Modern") == downloaded  # now a good cache: no second request
+    assert len(backend.requests) == 1
+
+
+@non_finite_caches
+def test_cache_holding_nan_or_infinity_gives_no_index_without_the_backend(fl, backend, config_dir, clock, capsys,
+                                                                          number, place):
+    path = write_non_finite_cache(config_dir, clock, number, place)
+    before = path.read_bytes()
+    assert fl.fetch_format_index("Modern", cache_only=True) is None
+    assert backend.requests == []
+    backend.serve("Modern", {"error": "down"}, status=503)
+    assert fl.fetch_format_index("Modern") is None
+    assert capsys.readouterr().out == \
+        "[fieldlens] index fetch failed for Modern: HTTP Error 503: Service Unavailable\n"
+    assert path.read_bytes() == before

@@ -323,6 +323,25 @@ def test_loading_keeps_only_dictionaries(tmp_path, doc, kept):
     assert store._load() == store._games
 
 
+
+@pytest.mark.parametrize("number", ["NaN", "Infinity", "-Infinity", "1e999"])
+def test_numbers_json_cannot_hold_read_back_as_null_keeping_every_record(tmp_path, number):
+    """Python's encoder writes a NaN or infinite value of a record as a bare
+    NaN or Infinity, which a page's JSON.parse refuses; the overview hands
+    records over as they stand. Moving the file aside would take every game
+    with it, so only the number is dropped."""
+    stored = [game(days_ago(2), match="m", index=424242), game(days_ago(1), extra={"x": [1.5, 424242]})]
+    path = write_history(tmp_path, stored)
+    path.write_text(path.read_text(encoding="utf-8").replace("424242", number), encoding="utf-8")
+    store = tallyhall.MatchupStore(str(tmp_path))
+    stored[0]["game_index"] = None
+    stored[1]["extra"]["x"][1] = None
+    assert store._games == stored
+    assert not os.path.exists(store.path + ".bak")
+    json.dumps(store.overview()["recent_matches"], allow_nan=False)  # what a page can read
+    record(store)
+    assert json.loads(file_bytes(store), parse_constant=float)["games"][:2] == stored
+
 def test_a_date_that_is_not_text_counts_as_no_date(store_with):
     store = store_with([game(12345), game(None), game(days_ago(1))])
     assert store.total_games() == 3

@@ -2,8 +2,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cmath>
-
 #include "common/python/daemon_exit.h"
 #include "common/python/values.h"
 
@@ -34,19 +32,6 @@ py::object header_message(const HttpHeaders& headers) {
   return message;
 }
 
-// json.loads' hook for the constants and for numbers with a fraction or an
-// exponent: the float they name, or ValueError when it is not finite.
-PyObject* finite_number(PyObject*, PyObject* text) {
-  PyObject* number = PyFloat_FromString(text);
-  if (number != nullptr && !std::isfinite(PyFloat_AS_DOUBLE(number))) {
-    Py_DECREF(number);
-    return PyErr_Format(PyExc_ValueError, "not a finite number: %U", text);
-  }
-  return number;
-}
-
-PyMethodDef finite_number_def = {"finite_number", finite_number, METH_O, nullptr};
-
 }  // namespace
 
 HttpResponse send_http(const HttpRequest& request, long error_from) {
@@ -66,15 +51,6 @@ HttpResponse send_http(const HttpRequest& request, long error_from) {
                                  header_message(response.headers), body));
   }
   return std::move(response);
-}
-
-py::object parse_json_answer(py::handle document) {
-  static PyObject* hook = nullptr;  // made once, under the GIL, and kept for the life of the process
-  if (hook == nullptr) hook = PyCFunction_New(&finite_number_def, nullptr);
-  if (hook == nullptr) throw py::error_already_set();
-  py::handle finite(hook);
-  return py::module_::import("json").attr("loads")(document, py::arg("parse_constant") = finite,
-                                                   py::arg("parse_float") = finite);
 }
 
 bool is_http_error(const py::error_already_set& e, long status) {

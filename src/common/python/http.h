@@ -28,14 +28,6 @@ HttpResponse send_http(const HttpRequest& request, long error_from = 400);
 // on an answer's body (kMaxAnswerBytes at import), read at each request.
 inline constexpr const char* kMaxAnswerBytesName = "_MAX_ANSWER_BYTES";
 
-// A backend answer's JSON: json.loads(document), `document` being the body as
-// text or as bytes (whose encoding json.loads then detects). A number JSON
-// cannot hold (NaN, Infinity, -Infinity, or one too large for a float) raises
-// ValueError("not a finite number: NaN") as any other malformed answer raises:
-// handed on, it would be written back as a bare NaN that a page's JSON.parse
-// refuses. Needs the GIL.
-pybind11::object parse_json_answer(pybind11::handle document);
-
 // Whether `e` holds urllib.error.HTTPError with .code equal to `status`.
 bool is_http_error(const pybind11::error_already_set& e, long status);
 

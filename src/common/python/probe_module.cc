@@ -17,6 +17,7 @@
 #include "common/python/module_constants.h"
 #include "common/python/os_files.h"
 #include "common/python/plain_class.h"
+#include "common/python/finite_json.h"
 #include "common/python/http.h"
 #include "common/python/print.h"
 #include "common/half_even_rounding.h"
@@ -146,7 +147,7 @@ PYBIND11_MODULE(_qv_probe, m) {
                           py::bytes(response.body));
   }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"),
      py::arg("max_answer_bytes") = qv::kMaxAnswerBytes);
-  m.def("parse_json_answer", [](py::object document) { return qv::parse_json_answer(document); });
+  m.def("parse_json_answer", [](py::object document) { return qv::parse_finite_json(document); });
   g_attrs.bind(m);
   m.attr("PROBE_CONSTANT") = 1;
   m.def("constant", [] { return g_attrs.get("PROBE_CONSTANT"); });
