@@ -99,7 +99,7 @@ py::handle json_module() { return kJsonModule.get(); }
 
 py::object cache_path(py::handle fmt) {
   qv::require_argument(fmt, PyUnicode_Check(fmt.ptr()), "_cache_path", "fmt", "str");
-  py::object directory = g_attrs.get("_user_config_dir")();
+  py::object directory = qv::call(g_attrs.get("_user_config_dir"));
   py::str file = qv::to_text(fl::cache_file_name(qv::utf8(qv::str_lower(fmt))));
   return kOsPath.get().attr(kJoin)(directory, file);
 }
@@ -191,7 +191,7 @@ py::object fetch_format_index(py::object fmt, py::object cache_only) {
   if (!ascii || !fl::is_plain_format_name(*ascii)) return py::none();
   const std::string format(*ascii);
 
-  py::object path = g_attrs.get("_cache_path")(normalised);
+  py::object path = qv::call(g_attrs.get("_cache_path"), normalised);
   const CachedIndex cached = read_cache(path);
   auto is_empty = [&cached] { return cached.is_empty(); };
   const fl::IndexAnswer answer =
