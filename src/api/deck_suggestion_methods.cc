@@ -61,7 +61,7 @@ py::object get_deck_suggestion(py::object self) {
 
   py::object poolwright = sibling("poolwright");
   if (!qv::is_truthy(ratings) && qv::is_truthy(set_code))
-    ratings = ratings_provider().attr("get_ratings")(set_code);
+    ratings = qv::call_method(ratings_provider(), "get_ratings", set_code);
   py::dict tables = pair_tables(set_code);
   py::object suggestion = qv::call_method(poolwright, "suggest_deck", picks, ratings, tables);
   if (!qv::is_truthy(suggestion)) return py::none();

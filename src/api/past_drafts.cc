@@ -116,7 +116,7 @@ py::object get_match_history(py::object self) {
   }
   py::object list_matches = sibling("history").attr("list_matches");
   py::object matches = py::list();
-  qv::run_guarded("[api] get_match_history failed: ", [&] { matches = list_matches(player); });
+  qv::run_guarded("[api] get_match_history failed: ", [&] { matches = qv::call(list_matches, player); });
   return matches;
 }
 

@@ -156,10 +156,10 @@ void set_secondary_window_chrome(py::object, py::object title_prefix) {
     WindowHandle found = wait_for_handle(qv::utf8(title_prefix));
     if (found == 0) return;
     py::int_ handle(found);
-    if (qv::is_truthy(os_path.attr("exists")(icon))) set_icon(handle, icon);
-    set_dark_titlebar(handle, true);
-    enable_frameless_resize(handle);
-    set_border_color(handle, kBackground);
+    if (qv::is_truthy(os_path.attr("exists")(icon))) qv::call(set_icon, handle, icon);
+    qv::call(set_dark_titlebar, handle, true);
+    qv::call(enable_frameless_resize, handle);
+    qv::call(set_border_color, handle, kBackground);
   });
 }
 

@@ -81,7 +81,7 @@ void apply_opacity(py::handle self, py::handle cfg) {
     if (!qv::is_truthy(hwnd)) return;  // the overlay is not up yet: the saved value applies later
     py::object stored = qv::get_or_none(cfg, "opacity");
     py::object opacity = qv::is_truthy(stored) ? py::object(qv::py_float(stored)) : py::object(py::float_(1.0));
-    set_window_opacity(hwnd, opacity);
+    qv::call(set_window_opacity, hwnd, opacity);
   });
 }
 

@@ -60,7 +60,7 @@ Recognition recognise_deck(py::list main_rows) {
       py::dict decklist;
       decklist["main"] = main_rows;
       decklist["sideboard"] = py::list();  // the classifier judges the main deck alone
-      answer = classify(decklist, py::arg("format_hint") = format_name);
+      answer = qv::call_with_keywords(classify, {{"format_hint", format_name}}, decklist);
     });
     if (!answer) continue;
     py::object score = qv::either(qv::get_or_none(answer, "score"), py::int_(0));
@@ -99,7 +99,8 @@ py::dict get_sideboard_guide(py::object self, py::object opp_archetype) {
   });
 
   py::object advise = sibling("benchplan").attr("suggest_benchplan");
-  py::object answer = advise(main_rows, side_rows, opp_archetype, py::arg("your_format") = best.format);
+  py::object answer =
+      qv::call_with_keywords(advise, {{"your_format", best.format}}, main_rows, side_rows, opp_archetype);
   py::dict result;
   if (qv::is_truthy(qv::get_or_none(answer, "available"))) {
     py::dict guide;

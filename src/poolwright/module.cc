@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/python/argument_types.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/module_constants.h"
 #include "common/python/new_reference.h"
@@ -583,7 +584,7 @@ std::vector<ResolvedPick> resolve_picks(py::handle picks, py::handle ratings_car
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(picks.ptr()); ++i) {
     py::object pick = held(PyList_GET_ITEM(picks.ptr(), i));
     py::object cid = qv::py_int(pick);
-    py::object record = qv::steal_or_throw(PyObject_CallOneArg(lookup_local.ptr(), cid.ptr()));
+    py::object record = qv::call_one(lookup_local, cid);
     if (!is_record(record, "a card record")) continue;
     auto [name, is_land, cmc, cost, colors, is_creature] = record_fields.read(record);
     if (!qv::is_truthy(name) || qv::is_truthy(is_land)) continue;

@@ -410,8 +410,8 @@ std::string record_file(py::handle store, const std::string& updated_at) {
 // the interpreter can read: not UTF-8, not JSON, or nested deeper than its
 // parser goes. A number JSON cannot hold (a NaN game index the host passed,
 // saved as Python's encoder writes it) reads as null: the record keeps every
-// other value, and no NaN reaches a page through the records the overview
-// hands over as they stand.
+// other value, and no NaN read back reaches a page through the records the
+// overview hands over as they stand.
 py::object parse_record_file(const std::string& bytes) {
   try {
     return qv::parse_finite_json(qv::to_text(bytes), qv::NonFinite::read_as_null);
@@ -744,7 +744,7 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
   // call only, and the next call asks again.
   bool classified = qv::run_quietly([&] {
     py::object load = qv::import_sibling(g_attrs.module(), "kindsorter").attr("load_archetypes");
-    py::object definitions = py::len(fmt) > 0 ? load(classifier_format(fmt)) : load();
+    py::object definitions = py::len(fmt) > 0 ? qv::call(load, classifier_format(fmt)) : qv::call(load);
     card = first_signature_card(definitions.attr("values")(), DefinitionReader{wanted}, py::object(py::str("")));
   });
   if (!classified) return py::str("");

@@ -423,7 +423,7 @@ void wait_for_loop_flush(py::handle self) {
   while (qv::py_int_value(self.attr("_flushing")) > 0) {
     double left = timeout_s - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (left <= 0) return;
-    done.attr("wait")(left);
+    qv::call_method(done, "wait", left);
   }
 }
 

@@ -788,10 +788,10 @@ void replay_window(py::handle self, std::string_view window) {
     } else if (py::object m = p.match(kDeckUsed, line, may)) {
       deck_used.seen(std::move(m), span);
     } else if (py::object m = p.match(kDraftPack, line, may)) {
-      py::object pack = parse_draft(group(m, 1));
+      py::object pack = qv::call(parse_draft, group(m, 1));
       if (!pack.is_none()) draft.pack_seen(pack, line_start);
     } else if (py::object m = p.match(kDraftPick, line, may)) {
-      py::object pick = parse_draft(group(m, 1));
+      py::object pick = qv::call(parse_draft, group(m, 1));
       if (!pick.is_none()) draft.pick_seen(pick);
     } else if (p.match(kDraftDone, line, may)) {
       draft.done_seen(line_start);

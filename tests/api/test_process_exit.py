@@ -5,7 +5,7 @@ from process_exit import assert_exits_cleanly
 
 SCRIPT = r"""
 import sys, threading, time
-from service import api
+from service import api, history
 
 def keep_working(*args, **kwargs):
     while True:
@@ -14,9 +14,10 @@ def keep_working(*args, **kwargs):
 class Busy:
     logout = signed_in_status = aggregate = total_games = staticmethod(keep_working)
 
-api.save_config = keep_working
+api.save_config = history.list_matches = keep_working
 bridge = api.Api(auth_mgr=Busy(), matchup_store=Busy(), config={})
-for call in (bridge.logout, lambda: bridge.get_tallyhall("Modern", ""), lambda: bridge.accept_terms("v2")):
+for call in (bridge.logout, lambda: bridge.get_tallyhall("Modern", ""), lambda: bridge.accept_terms("v2"),
+             bridge.get_match_history):
     threading.Thread(target=call, daemon=True).start()
 time.sleep(float(sys.argv[1]))
 """
