@@ -89,11 +89,12 @@ bool open_window(py::object self, const SecondaryWindow& kind) {
       return;
     }
     py::str url = page_address(kind.page);
-    py::object window = py::module_::import("webview").attr("create_window")(
-        py::arg("title") = kind.title, py::arg("url") = url, py::arg("js_api") = self,
-        py::arg("width") = kind.width, py::arg("height") = kind.height, py::arg("resizable") = true,
-        py::arg("on_top") = false, py::arg("background_color") = kBackground, py::arg("frameless") = true,
-        py::arg("easy_drag") = kind.easy_drag, py::arg("min_size") = py::make_tuple(kind.min_width, kind.min_height));
+    py::object window = qv::call_with_keywords(
+        py::module_::import("webview").attr("create_window"),
+        {{"title", py::str(kind.title)}, {"url", url}, {"js_api", self}, {"width", py::int_(kind.width)},
+         {"height", py::int_(kind.height)}, {"resizable", Py_True}, {"on_top", Py_False},
+         {"background_color", py::str(kBackground)}, {"frameless", Py_True}, {"easy_drag", py::bool_(kind.easy_drag)},
+         {"min_size", py::make_tuple(kind.min_width, kind.min_height)}});
     if (window.is_none()) return;  // no window came up: not a success
     qv::run_quietly([&] { add_chrome_on_load(self, window, kind.title); });
     opened = true;
