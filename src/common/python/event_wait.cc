@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/python/calls.h"
 #include "common/python/values.h"
 
 namespace py = pybind11;
@@ -11,7 +12,7 @@ namespace qv {
 
 namespace {
 
-// Short enough that exit (which waits up to 3 seconds for the sections to
+// Short enough that exit (which waits a bounded time for the sections to
 // park) is never held up noticeably.
 constexpr double kSliceS = 0.25;
 
@@ -39,7 +40,7 @@ bool wait_for_event(py::handle event, double seconds, DaemonLoop& loop) {
   py::object wait = event.attr("wait");
   auto is_set = [&] { return is_truthy(event.attr("is_set")()); };
   return sliced_wait(
-      seconds, [&](double slice) { return is_truthy(wait(slice)); }, is_set, [&] { loop.park_if_exiting(); });
+      seconds, [&](double slice) { return is_truthy(call(wait, slice)); }, is_set, [&] { loop.park_if_exiting(); });
 }
 
 void join_thread(py::handle thread, double seconds) {
@@ -48,7 +49,7 @@ void join_thread(py::handle thread, double seconds) {
   sliced_wait(
       seconds,
       [&](double slice) {
-        join(slice);
+        call(join, slice);
         return ended();
       },
       ended, [] { park_if_exiting(); });
