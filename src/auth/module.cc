@@ -18,6 +18,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "auth/account_refresh.h"
 #include "auth/device_flow.h"
@@ -83,10 +84,14 @@ long long next_flow_generation(py::handle self) {
   return next;
 }
 
-// What a poller owns: its stop signal and the number of its flow.
+// What a poller owns: its stop signal and the number of its flow; for a
+// poller that a start made, the start's signal that its own update was told
+// (`start_told`), and while it runs, its loop.
 struct FlowTicket {
   py::object stop;
   long long generation = 0;
+  py::object start_told;
+  qv::DaemonLoop* loop = nullptr;
 };
 
 bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generation(self) == ticket.generation; }
@@ -372,6 +377,19 @@ void stop_flow_thread(py::object self) {
   self.attr("_flow_thread") = py::none();
 }
 
+// A poller tells its listeners only once the start that made it has told its
+// own update (or the flow is being stopped), so that listeners hear a flow's
+// updates in the order they were made: the start's "pending", then what the
+// poller found, however fast the backend answers. The state changes at once;
+// only the telling waits.
+void wait_for_start_update(const FlowTicket& ticket) {
+  if (!ticket.start_told || !ticket.loop) return;
+  constexpr double kCheckStopEveryS = 0.25;
+  while (!qv::wait_for_event(ticket.start_told, kCheckStopEveryS, *ticket.loop)) {
+    if (truthy(ticket.stop.attr("is_set")())) return;
+  }
+}
+
 // Applies `event` when the flow is still the poller's own, then tells the
 // listeners. Returns nothing; the poller ends after it either way.
 void end_flow(py::object self, const FlowTicket& ticket, FlowEvent event, py::handle detail = py::handle()) {
@@ -380,6 +398,7 @@ void end_flow(py::object self, const FlowTicket& ticket, FlowEvent event, py::ha
     if (!is_current(self, ticket)) return;
     apply_flow_event(self, event, detail);
   }
+  wait_for_start_update(ticket);
   emit_flow_update(self);
 }
 
@@ -435,6 +454,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
         if (email.is_none()) email = py::str("");
         if (!truthy(token)) return end_flow(self, ticket, FlowEvent::kApprovedWithoutToken);
         if (!store_sign_in(self, token, email, &ticket)) return;
+        wait_for_start_update(ticket);
         emit_flow_update(self);
         qv::call_method(self, "_emit", "auth-changed", qv::call_method(self, "signed_in_status"));
         return;
@@ -459,8 +479,9 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
 // The poller's thread body. An unexpected error (a bad answer, a failing save
 // function) ends its flow as "error" with the error's text, so a flow is
 // never left pending with no poller behind it.
-void run_flow(py::object self, const FlowTicket& ticket) {
+void run_flow(py::object self, FlowTicket ticket) {
   qv::DaemonLoop loop;
+  ticket.loop = &loop;
   qv::run_or_recover([&] { poll_flow(self, ticket, loop); }, [&](const qv::StepFailure& failure) {
     end_flow(self, ticket, FlowEvent::kPollerFailed, failure.text());
   });
@@ -476,16 +497,18 @@ void flow_loop(py::object self) {
   run_flow(self, ticket);
 }
 
+// Starts the poller of flow `generation`; returns the event that tells it the
+// start's own update was told.
 py::object start_poller(py::object self, long long generation) {
   py::object threading = py::module_::import("threading");
-  FlowTicket ticket{threading.attr("Event")(), generation};
+  FlowTicket ticket{threading.attr("Event")(), generation, threading.attr("Event")()};
   self.attr("_flow_stop") = ticket.stop;
   py::cpp_function body([self, ticket]() { run_flow(self, ticket); }, py::name("_flow_loop"));
   py::object thread = threading.attr("Thread")(py::arg("target") = body, py::arg("name") = "auth-device-flow",
                                                py::arg("daemon") = true);
   self.attr("_flow_thread") = thread;
   thread.attr("start")();
-  return thread;
+  return ticket.start_told;
 }
 
 // ---------------------------------------------------------------- starting and cancelling a flow
@@ -520,6 +543,25 @@ py::int_ init_interval(py::int_ asked) {
   long long interval = init_poll_interval(seconds);
   return interval == seconds ? asked : py::int_(interval);
 }
+
+// Sets a start's "own update told" event when the scope ends, the update told
+// or its telling failed: the poller then tells its own.
+class StartUpdateTold {
+ public:
+  explicit StartUpdateTold(py::object told) : told_(std::move(told)) {}
+  ~StartUpdateTold() {
+    py::error_scope keep_pending_error;
+    try {
+      qv::call_method(told_, "set");
+    } catch (py::error_already_set&) {
+    }
+  }
+  StartUpdateTold(const StartUpdateTold&) = delete;
+  StartUpdateTold& operator=(const StartUpdateTold&) = delete;
+
+ private:
+  py::object told_;
+};
 
 py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
   require_text(device_name, "device_name");
@@ -577,14 +619,18 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
   if (unreadable) std::rethrow_exception(unreadable);
 
   if (truthy(open_browser) && truthy(address)) open_in_browser(address);
-  if (!qv::run_or_recover([&] { start_poller(self, generation); }, keep_text)) {
+  py::object start_told;
+  if (!qv::run_or_recover([&] { start_told = start_poller(self, generation); }, keep_text)) {
     // No thread to poll (the system refused one): the flow ends here rather
     // than staying pending with no one behind it.
     self.attr("_flow_thread") = py::none();
     end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, failure);
     return qv::call_method(self, "device_flow_status");
   }
-  emit_flow_update(self);
+  {
+    StartUpdateTold told(start_told);
+    emit_flow_update(self);
+  }
   return qv::call_method(self, "device_flow_status");
 }
 

@@ -149,6 +149,31 @@ def test_flow_without_code_or_past_its_deadline_expires_without_asking(harness, 
     assert not backend.seen("/device/status")
 
 
+@pytest.mark.parametrize("answer", [
+    {"status": "approved", "token": "tok-1", "email": "me@example.test"},
+    {"status": "denied"},
+])
+def test_the_start_tells_its_update_before_a_fast_poller_tells_its_own(harness, backend, answer):
+    # The starting thread's listener is slow; the poller has its answer at once.
+    backend.script("/device/init", init_answer())
+    backend.script("/device/status", answer)
+    h = harness()
+    heard = []
+
+    def listener(event, payload):
+        by_start = threading.current_thread() is threading.main_thread()
+        if by_start:
+            time.sleep(0.3)
+        heard.append((by_start, event))
+
+    h.manager.add_listener(listener)
+    h.manager.start_device_flow("Desk", False)
+    join_poller(h.manager)
+    by_poller = [(False, "auth-flow-update")] + ([(False, "auth-changed")] if answer["status"] == "approved" else [])
+    assert heard == [(True, "auth-flow-update")] + by_poller
+    assert h.manager.device_flow_status()["state"] == answer["status"]
+
+
 def test_a_pending_answer_s_interval_sets_the_later_waits(harness, backend):
     backend.script("/device/init", init_answer())
     backend.script("/device/status", {"status": "pending", "interval": 10})
