@@ -81,7 +81,8 @@ pybind11::object call_with_keywords(pybind11::handle callable, Keywords keywords
                                            sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.ptr()));
 }
 
-// callable(argument).
+// callable(argument): call() for one argument, without taking a reference to
+// it, for the paths that call a lookup for every row.
 inline pybind11::object call_one(pybind11::handle callable, pybind11::handle argument) {
   PyObject* vector[2] = {nullptr, argument.ptr()};
   return steal_or_throw(vectorcall_or_hang(callable.ptr(), vector + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET));

@@ -72,10 +72,10 @@ auto without_gil(Work&& work) -> decltype(work()) {
 }
 
 // PyObject_Vectorcall(callable, args, nargsf, kwnames) and
-// PyObject_VectorcallMethod(name, args, nargsf), for calls of Python code that may still be running
-// when the interpreter finalizes and ends the thread: the thread then hangs
-// inside the call, and no frame above it is unwound. Hold every object the
-// call needs in the caller's frame (calls.h does).
+// PyObject_VectorcallMethod(name, args, nargsf), for calls of Python code that
+// may still be running when the interpreter finalizes and ends the thread: the
+// thread then hangs inside the call, and no frame above it is unwound. Hold
+// every object the call needs in the caller's frame (calls.h does).
 PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf,
                              PyObject* kwnames = nullptr);
 PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf);

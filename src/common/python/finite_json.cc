@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "common/python/calls.h"
+#include "common/python/held_module.h"
+
 namespace py = pybind11;
 
 namespace qv {
@@ -38,9 +41,11 @@ py::handle hook_for(NonFinite non_finite) {
 }  // namespace
 
 py::object parse_finite_json(py::handle document, NonFinite non_finite) {
+  static constinit HeldModule json("json");
+  static constinit Key loads("loads");
   py::handle hook = hook_for(non_finite);
-  return py::module_::import("json").attr("loads")(document, py::arg("parse_constant") = hook,
-                                                   py::arg("parse_float") = hook);
+  return call_with_keywords(py::getattr(json.get(), loads), {{"parse_constant", hook}, {"parse_float", hook}},
+                            document);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/ascii_case.h"
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/new_reference.h"
 #include "common/python/text.h"
@@ -126,30 +127,22 @@ py::str str_strip(py::handle text) {
 
 py::str str_title(py::handle text) { return call_str_method(text, kTitle); }
 
-namespace {
-
-py::object call_method_no_args(py::handle value, const Key& name) {
-  return steal_or_throw(PyObject_CallMethodNoArgs(value.ptr(), name.ptr()));
-}
-
-}  // namespace
-
 py::object strip_of(py::handle value) {
-  return PyUnicode_Check(value.ptr()) ? py::object(str_strip(value)) : call_method_no_args(value, kStrip);
+  return PyUnicode_Check(value.ptr()) ? py::object(str_strip(value)) : call_method(value, kStrip);
 }
 
 py::object lower_of(py::handle value) {
-  return PyUnicode_Check(value.ptr()) ? py::object(str_lower(value)) : call_method_no_args(value, kLower);
+  return PyUnicode_Check(value.ptr()) ? py::object(str_lower(value)) : call_method(value, kLower);
 }
 
 py::object title_of(py::handle value) {
-  return PyUnicode_Check(value.ptr()) ? py::object(str_title(value)) : call_method_no_args(value, kTitle);
+  return PyUnicode_Check(value.ptr()) ? py::object(str_title(value)) : call_method(value, kTitle);
 }
 
 py::object upper_of(py::handle value) {
   static constinit Key upper("upper");
   std::optional<std::string_view> ascii = plain_ascii(value);
-  if (!ascii) return call_method_no_args(value, upper);
+  if (!ascii) return call_method(value, upper);
   PyObject* uppered = PyUnicode_New(static_cast<Py_ssize_t>(ascii->size()), 127);
   if (!uppered) throw py::error_already_set();
   char* out = static_cast<char*>(PyUnicode_DATA(uppered));

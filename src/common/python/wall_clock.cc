@@ -1,8 +1,8 @@
 #include "common/python/wall_clock.h"
 
+#include "common/python/calls.h"
 #include "common/python/dict_access.h"
 #include "common/python/held_module.h"
-#include "common/python/new_reference.h"
 #include "common/python/values.h"
 
 namespace py = pybind11;
@@ -18,8 +18,7 @@ constinit HeldModule kTimeModule("time");
 
 py::object wall_clock_reading() {
   static constinit Key time_name("time");
-  py::object time_function = steal_or_throw(PyObject_GetAttr(kTimeModule.get().ptr(), time_name.ptr()));
-  return steal_or_throw(PyObject_CallNoArgs(time_function.ptr()));
+  return call_method(kTimeModule.get(), time_name);
 }
 
 double wall_clock_now() { return py_float_value(wall_clock_reading()); }
