@@ -1,17 +1,21 @@
 """Processes that exit while the module's threads run: the exit races with
 the threads' cycles, so many short runs make an unlucky timing likely."""
 import os
+import re
 import subprocess
 import sys
 
+# The first line of an AddressSanitizer or UndefinedBehaviorSanitizer report.
+SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|SUMMARY: \w+Sanitizer")
 TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
 
 def assert_exits_cleanly(script, runs):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run
-    must end with status 0. The scripts import the shared test helpers
-    (local_server) by name."""
+    must end with status 0 and print no sanitizer report (a report made at
+    exit does not always show in the status). The scripts import the shared
+    test helpers (local_server) by name."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
     # faulthandler names the thread and the frames of a crash in the report.
@@ -19,4 +23,6 @@ def assert_exits_cleanly(script, runs):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) for i in range(runs)]
     for proc in procs:
         out, err = proc.communicate(timeout=60)
-        assert proc.returncode == 0, f"status {proc.returncode}: {err.decode()}"
+        report = err.decode(errors="replace")
+        assert proc.returncode == 0, f"status {proc.returncode}: {report}"
+        assert not SANITIZER_REPORT.search(report), report

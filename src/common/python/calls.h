@@ -1,13 +1,6 @@
 // Calls into Python through vectorcall, without building argument tuples: the
 // bindings make them for every row of every call. Each gives an owning object
 // or throws the error the call raised.
-//
-// They are also the calls that may still be running Python code when the
-// interpreter finalizes (a host's listener or queue, a page's callback, a
-// sibling module): a thread that finalization ends inside one hangs there for
-// good instead of unwinding the caller's frames (daemon_exit.h). So every call
-// of code that is not ours goes through here, not through pybind11's
-// operator(), whose argument tuple would be released without the GIL.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -19,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/new_reference.h"
 
@@ -58,8 +50,8 @@ template <typename... Args>
 pybind11::object call(pybind11::handle callable, const Args&... args) {
   const std::array<pybind11::object, sizeof...(Args)> held{detail::argument_object(args)...};
   auto vector = detail::argument_vector(nullptr, held);
-  return steal_or_throw(
-      vectorcall_or_hang(callable.ptr(), vector.data() + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET));
+  return steal_or_throw(PyObject_Vectorcall(callable.ptr(), vector.data() + 1,
+                                            sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
 // Keyword arguments of a call: names and values, in the order given.
@@ -77,15 +69,15 @@ pybind11::object call_with_keywords(pybind11::handle callable, Keywords keywords
     PyTuple_SET_ITEM(names.ptr(), i++, interned(name).release().ptr());
     vector.push_back(value.ptr());
   }
-  return steal_or_throw(vectorcall_or_hang(callable.ptr(), vector.data() + 1,
-                                           sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.ptr()));
+  return steal_or_throw(PyObject_Vectorcall(callable.ptr(), vector.data() + 1,
+                                            sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.ptr()));
 }
 
 // callable(argument): call() for one argument, without taking a reference to
 // it, for the paths that call a lookup for every row.
 inline pybind11::object call_one(pybind11::handle callable, pybind11::handle argument) {
   PyObject* vector[2] = {nullptr, argument.ptr()};
-  return steal_or_throw(vectorcall_or_hang(callable.ptr(), vector + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET));
+  return steal_or_throw(PyObject_Vectorcall(callable.ptr(), vector + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
 // value.<name>(args...), the method looked up as Python code looks it up.
@@ -93,7 +85,7 @@ template <typename... Args>
 pybind11::object call_method(pybind11::handle value, pybind11::handle name, const Args&... args) {
   const std::array<pybind11::object, sizeof...(Args)> held{detail::argument_object(args)...};
   auto vector = detail::argument_vector(value.ptr(), held);
-  return steal_or_throw(vectorcall_method_or_hang(name.ptr(), vector.data(), (sizeof...(Args) + 1)));
+  return steal_or_throw(PyObject_VectorcallMethod(name.ptr(), vector.data(), sizeof...(Args) + 1, nullptr));
 }
 
 // The same with the method's name as text, interned once per distinct text.

@@ -2,8 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
-#if defined(__GLIBC__)
-#include <cxxabi.h>
+#if defined(__linux__)
+#include <unwind.h>
 #endif
 
 #include <atomic>
@@ -79,28 +79,16 @@ void notify_exit(ExitState& s) {
   s.changed.notify_all();
 }
 
-[[noreturn]] void hang_forever() {
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+bool interpreter_finalizing() {
+#if PY_VERSION_HEX >= 0x030D0000
+  return Py_IsFinalizing();
+#else
+  return _Py_IsFinalizing();
+#endif
 }
 
-// Runs `step`, a call into the interpreter that may take the GIL back. Once
-// the interpreter finalizes, it ends a thread that takes the GIL back with
-// pthread_exit, which glibc carries out as a forced unwind of the thread's
-// stack: every C++ destructor above would run, releasing Python objects
-// without the GIL. Caught here, below any frame of ours, the thread hangs
-// instead (the GIL is not held then) and the frames above stay as they are.
-// Windows ends such threads without unwinding.
-template <typename Step>
-auto hang_if_thread_ended(Step&& step) -> decltype(step()) {
-#if defined(__GLIBC__)
-  try {
-    return step();
-  } catch (abi::__forced_unwind&) {
-    hang_forever();  // the process is ending; it takes this thread with it
-  }
-#else
-  return step();
-#endif
+[[noreturn]] void hang_forever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
 // GIL held, in a section: lets the GIL go for good.
@@ -151,15 +139,7 @@ void restore_thread_or_hang(struct _ts* thread_state) {
       hang_forever();
     }
   }
-  hang_if_thread_ended([thread_state] { PyEval_RestoreThread(thread_state); });
-}
-
-PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf, PyObject* kwnames) {
-  return hang_if_thread_ended([=] { return PyObject_Vectorcall(callable, args, nargsf, kwnames); });
-}
-
-PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf) {
-  return hang_if_thread_ended([=] { return PyObject_VectorcallMethod(name, args, nargsf, nullptr); });
+  PyEval_RestoreThread(thread_state);
 }
 
 void install_daemon_exit_handler() {
@@ -188,3 +168,29 @@ void park_if_exiting() {
 }
 
 }  // namespace qv
+
+#if defined(__linux__)
+// Once the interpreter finalizes, it ends a thread that takes the GIL back
+// (inside any call into Python: a host's listener, a mapping's method, an
+// import, a lock's acquire) with pthread_exit, which glibc carries out as a
+// forced unwind of the thread's stack. Every C++ frame of ours it passed would
+// run its cleanups: destructors releasing Python objects and locks without the
+// GIL, catch (...) blocks that do not rethrow. The C++ personality routine of
+// this module's frames (the link wraps __gxx_personality_v0) stops such an
+// unwind at the first of them, before any cleanup: the thread hangs there, the
+// GIL not held, until the process ends. Any other unwind goes on as usual.
+// Windows ends such threads without unwinding.
+extern "C" {
+_Unwind_Reason_Code __real___gxx_personality_v0(int version, _Unwind_Action actions,
+                                                _Unwind_Exception_Class exception_class,
+                                                struct _Unwind_Exception* exception,
+                                                struct _Unwind_Context* context);
+
+__attribute__((visibility("hidden"))) _Unwind_Reason_Code __wrap___gxx_personality_v0(
+    int version, _Unwind_Action actions, _Unwind_Exception_Class exception_class,
+    struct _Unwind_Exception* exception, struct _Unwind_Context* context) {
+  if ((actions & _UA_FORCE_UNWIND) && qv::interpreter_finalizing()) qv::hang_forever();
+  return __real___gxx_personality_v0(version, actions, exception_class, exception, context);
+}
+}
+#endif

@@ -18,27 +18,25 @@
 // Long waits in a section are sliced so that it reaches a check between two
 // slices (event_wait.h). Thread-safe.
 //
-// The wait is bounded, so a thread may still be running Python code of the
-// host's or a page's when finalizing begins (a listener that keeps working, a
-// queue whose put blocks); the interpreter ends it when it next takes the GIL.
-// The calls that hand control to such code (calls.h) catch that end inside
-// the call and hang there, so the frames above them are never unwound.
+// The wait is bounded, so a thread may still be running Python code when
+// finalizing begins (a host's listener that keeps working, a queue whose put
+// blocks, a mapping's method, a sibling's first import, a lock's acquire), in
+// a section or not; the interpreter ends it when it next takes the GIL. Such a
+// thread hangs at the first frame of ours that the end reaches, before any
+// cleanup of ours runs (daemon_exit.cc), so no call site needs a guard of its
+// own.
 #pragma once
 
-#include <cstddef>
 #include <exception>
 #include <type_traits>
 #include <utility>
 
 struct _ts;
-struct _object;
-typedef struct _object PyObject;
 
 namespace qv {
 
 // Takes the GIL back for `state`. A thread in a section that finds the process
-// exiting hangs here instead; so does any thread the finalizing interpreter
-// would end, so no frame above it is unwound.
+// exiting hangs here instead.
 void restore_thread_or_hang(struct _ts* state);
 // Lets the GIL go; in a section, counts the thread as parked meanwhile.
 struct _ts* save_thread();
@@ -70,15 +68,6 @@ auto without_gil(Work&& work) -> decltype(work()) {
     return result;
   }
 }
-
-// PyObject_Vectorcall(callable, args, nargsf, kwnames) and
-// PyObject_VectorcallMethod(name, args, nargsf), for calls of Python code that
-// may still be running when the interpreter finalizes and ends the thread: the
-// thread then hangs inside the call, and no frame above it is unwound. Hold
-// every object the call needs in the caller's frame (calls.h does).
-PyObject* vectorcall_or_hang(PyObject* callable, PyObject* const* args, std::size_t nargsf,
-                             PyObject* kwnames = nullptr);
-PyObject* vectorcall_method_or_hang(PyObject* name, PyObject* const* args, std::size_t nargsf);
 
 // Registers the atexit handler once; call at module import (GIL held).
 void install_daemon_exit_handler();
