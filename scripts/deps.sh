@@ -12,15 +12,70 @@ qv_missing_packages() {
   done
 }
 
+# How long, in seconds, one install waits in all for another package run to
+# let go of the package manager's locks: on a fresh machine Debian's daily apt
+# update and upgrade hold them for minutes.
+QV_APT_LOCK_WAIT_S=${QV_APT_LOCK_WAIT_S:-600}
+QV_APT_LOCKS="/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock"
+
+# The processes that hold any of the package manager's locks, "<pid> <command
+# line>" a line. apt locks with fcntl, and the kernel's table of those locks
+# names their holders to any user, without fuser (psmisc) or root.
+qv_apt_lock_holders() {
+  local lock id ids="" pid cmdline
+  for lock in $QV_APT_LOCKS; do
+    id=$(stat -c '%Hd %Ld %i' "$lock" 2>/dev/null) || continue
+    # /proc/locks names a file as hexadecimal major:minor:inode.
+    ids+=" $(printf '%02x:%02x:%s' $id)"
+  done
+  awk -v ids="$ids" 'BEGIN { split(ids, list, " "); for (i in list) held[list[i]] }
+    $2 != "->" && $6 in held { print $5 }' /proc/locks | sort -un | while read -r pid; do
+    cmdline=$(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null)
+    echo "$pid ${cmdline% }"
+  done
+}
+
+# qv_apt_get <deadline> <apt-get arguments>...: apt-get as root or through
+# sudo. While another package run holds the locks it tries again every two
+# seconds, until $SECONDS passes the deadline; then it names the holder.
+qv_apt_get() {
+  local deadline=$1
+  shift
+  local sudo="" status errors holders waiting_for=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  while true; do
+    status=0
+    # apt's errors are held back: those of a try that met the lock are not news.
+    { errors=$(DEBIAN_FRONTEND=noninteractive $sudo apt-get "$@" 2>&1 1>&3 3>&-); } 3>&1 || status=$?
+    holders=""
+    [ "$status" -eq 0 ] || holders=$(qv_apt_lock_holders)
+    # A holder gone since the failed try leaves only apt's words to tell it.
+    if [ "$status" -eq 0 ] || { [ -z "$holders" ] && [[ $errors != *"Could not get lock"* ]]; }; then
+      [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+      return "$status"
+    fi
+    holders=${holders//$'\n'/, }
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$errors" >&2
+      echo "Gave up after $QV_APT_LOCK_WAIT_S s (QV_APT_LOCK_WAIT_S) waiting for the package manager's lock, held by ${holders:-another process}" >&2
+      return "$status"
+    fi
+    if [ -n "$holders" ] && [ "$holders" != "$waiting_for" ]; then
+      echo "Waiting for the package manager's lock held by $holders..."
+      waiting_for=$holders
+    fi
+    sleep 2
+  done
+}
+
 # qv_apt_install "<apt-get install options>" <package>...: one update, then
 # the install, as root or through sudo.
 qv_apt_install() {
   local options=$1
   shift
   echo "Installing: $*"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $options "$@"
+  local deadline=$((SECONDS + QV_APT_LOCK_WAIT_S))
+  qv_apt_get "$deadline" update -qq && qv_apt_get "$deadline" install -y -qq $options "$@"
 }
 
 qv_install_deps() {
