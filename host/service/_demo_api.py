@@ -8,7 +8,7 @@ import sys
 import threading
 import time
 
-from service import _demo_data, config, paths, win32
+from service import _demo_data, config, paths, win32, window_exit
 from service.anchor import AnchorController
 from service.picklight import PicklightController
 from service.routebook import Routebook
@@ -120,5 +120,5 @@ def show(host, play, linger):
         say(f"overlay closes in {linger} s")
         threading.Timer(linger, host.bridge.quit_app).start()
 
-    webview.start(run)
+    window_exit.start(run)
     return True

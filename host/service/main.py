@@ -11,10 +11,11 @@ define any of:
     simulate(host, seconds) play the simulated game client (one section only)
     on_event(host, event)   see every event the dispatcher takes off the queue
     finish(host)            print what the pages would show at the end
-    show(host, play, linger) with --window: open the overlay window, run
-                            play() (simulate and finish) behind it, close it
-                            `linger` seconds later; False when there is no
-                            display (one section only)
+    show(host, play, linger) with --window: open the overlay window (with
+                            window_exit.start), run play() (simulate and
+                            finish) behind it, close it `linger` seconds
+                            later; False when there is no display (one
+                            section only)
 Further sections of a module, service/_demo_<name>_<topic>.py, take the same
 hooks and run after every module's own section.
 """
@@ -28,7 +29,7 @@ import threading
 import time
 
 import service
-from service import paths
+from service import paths, window_exit
 from service._extension_modules import EXTENSION_MODULES
 
 
@@ -129,4 +130,6 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # With the overlay window open, pywebview leaves threads the exit would wait for.
+    with window_exit.after_windows():
+        sys.exit(main())

@@ -14,7 +14,7 @@ import time
 
 import webview
 
-from service import paths
+from service import paths, window_exit
 
 OLD = {"deck_name": "Old deck", "library_count": 60, "opponent_name": "Dmitri", "main": [], "is_stub": False}
 NEW = {"deck_name": "New deck", "library_count": 40, "opponent_name": "Bob", "main": [], "is_stub": False}
@@ -75,8 +75,9 @@ def main():
         bridge.closing.set()
         threading.Timer(0.2, window.destroy).start()
 
-    webview.start(run, gui="gtk")
+    window_exit.start(run, gui="gtk")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    with window_exit.after_windows():
+        sys.exit(main())

@@ -16,7 +16,7 @@ import time
 
 import webview
 
-from service import paths, tallyhall
+from service import paths, tallyhall, window_exit
 from service.api import Api
 from service.routebook import DeckState, Routebook
 
@@ -74,8 +74,9 @@ def main(scratch):
         print("DOCK " + json.dumps(dock), flush=True)
         threading.Timer(0.2, window.destroy).start()
 
-    webview.start(read_answers, gui="gtk")
+    window_exit.start(read_answers, gui="gtk")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    with window_exit.after_windows():
+        main(sys.argv[1])
