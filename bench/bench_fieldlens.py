@@ -10,7 +10,7 @@ alternating order; the ratio judged is the median of the rounds' ratios
 
 Targets: identify_from_observed at most 0.8 of Python at 300 archetypes and
 at most 0.95 at 3,000; fetch_format_index from a fresh cache file at most
-1.05 (both sides spend it in the interpreter's own JSON parse); every other
+1.02 (both sides spend it in the interpreter's own JSON parse); every other
 function below 1.0.
 """
 import json
@@ -370,7 +370,7 @@ def main():
                     f.write(json.dumps({"_fetched_at": time.time(), "index": archetypes}, ensure_ascii=False))
                 report.compare(f"fetch_format_index, fresh cache of {len(archetypes['archetypes'])} archetypes",
                                lambda: fl.fetch_format_index(f" {fmt.lower()} ", cache_only=True),
-                               lambda: py_fetch_format_index(f" {fmt.lower()} ", cache_only=True), 1.05)
+                               lambda: py_fetch_format_index(f" {fmt.lower()} ", cache_only=True), 1.02)
         finally:
             paths.point_at(config_dir=old_config)
     quillbook.load()

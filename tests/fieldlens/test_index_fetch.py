@@ -391,3 +391,28 @@ def test_cache_holding_nan_or_infinity_gives_no_index_without_the_backend(fl, ba
     assert capsys.readouterr().out == \
         "[fieldlens] index fetch failed for Modern: HTTP Error 503: Service Unavailable\n"
     assert path.read_bytes() == before
+
+
+def write_cache_holding(config_dir, clock, number):
+    """A fresh cache file of many archetypes, one named with a quote, "NaN"
+    and "1e999", with `number` written as it stands after them all."""
+    index = burn_index('"NaN" 1e999 Burn')
+    index["archetypes"] *= 40
+    index["updated"] = 424242.5
+    path = write_cache(config_dir, "modern", clock.now, index)
+    path.write_text(path.read_text(encoding="utf-8").replace("424242.5", number), encoding="utf-8")
+    return path
+
+
+@pytest.mark.parametrize("number", ["1E400", "-1e999", "1.0e+309", "1" + "0" * 399 + ".0", "NaN", "-Infinity"])
+def test_cache_holding_a_number_written_past_a_double_is_no_cache(fl, backend, config_dir, clock, number):
+    write_cache_holding(config_dir, clock, number)
+    assert fl.fetch_format_index("Modern", cache_only=True) is None
+    assert backend.requests == []
+
+
+@pytest.mark.parametrize("number", ["1e308", "9" * 308 + ".5", "1e-999", "3" * 400])
+def test_cache_holding_finite_numbers_at_the_edge_is_read(fl, backend, config_dir, clock, number):
+    path = write_cache_holding(config_dir, clock, number)
+    assert fl.fetch_format_index("Modern", cache_only=True) == json.loads(path.read_text(encoding="utf-8"))["index"]
+    assert backend.requests == []

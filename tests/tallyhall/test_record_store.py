@@ -523,3 +523,13 @@ def test_an_unreadable_file_that_cannot_be_moved_is_never_written_over(tmp_path)
     record(store, match_uuid="m", game_index=2)
     assert (tmp_path / "matchup_history.json.bak.42").read_bytes() == b"{not json"
     assert len(json.loads(file_bytes(store))["games"]) == 1  # the reset emptied the list before
+
+
+@pytest.mark.parametrize("number", ["1E400", "-1e999", "1.0e+309", "1" + "0" * 399 + ".0"])
+@pytest.mark.parametrize("opponent", ['NaN "1e999" \\', "Ürza — NaN"], ids=["one byte a character", "wider text"])
+def test_a_number_written_past_a_double_reads_back_as_null_after_many_records(tmp_path, number, opponent):
+    stored = [game(days_ago(30 - i), theirs=opponent) for i in range(20)] + [game(days_ago(1), index=424242)]
+    path = write_history(tmp_path, stored)
+    path.write_text(path.read_text(encoding="utf-8").replace("424242", number), encoding="utf-8")
+    stored[-1]["game_index"] = None
+    assert tallyhall.MatchupStore(str(tmp_path))._games == stored

@@ -148,6 +148,9 @@ PYBIND11_MODULE(_qv_probe, m) {
   }, py::arg("method"), py::arg("url"), py::arg("headers"), py::arg("body"), py::arg("timeout_s"),
      py::arg("max_answer_bytes") = qv::kMaxAnswerBytes);
   m.def("parse_json_answer", [](py::object document) { return qv::parse_finite_json(document); });
+  m.def("parse_json_reading_null", [](py::object document) {
+    return qv::parse_finite_json(document, qv::NonFinite::read_as_null);
+  });
   g_attrs.bind(m);
   m.attr("PROBE_CONSTANT") = 1;
   m.def("constant", [] { return g_attrs.get("PROBE_CONSTANT"); });
