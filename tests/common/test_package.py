@@ -41,3 +41,15 @@ def test_demo_runs_to_its_end():
                          capture_output=True, text=True, timeout=120)
     assert out.returncode == 0, out.stderr
     assert "demo finished" in out.stdout
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the unwind records checked are Linux's")
+@pytest.mark.parametrize("name", [*(f"service.{m}" for m in MODULES), "_qv_probe"])
+def test_every_frame_unwinds_through_the_wrapped_personality_routines(name):
+    # A frame whose unwind record names a C or C++ personality routine itself
+    # would run its cleanups when the finalizing interpreter ends its thread;
+    # the only references left are the wrappers' calls of the real routines.
+    path = importlib.import_module(name).__file__
+    relocations = subprocess.run(["readelf", "-rW", path], capture_output=True, text=True, check=True).stdout
+    unwrapped = [line for line in relocations.splitlines() if "_personality_v0" in line and "JUMP_SLOT" not in line]
+    assert unwrapped == []

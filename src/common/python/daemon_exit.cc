@@ -169,28 +169,46 @@ void park_if_exiting() {
 
 }  // namespace qv
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__ARM_EABI_UNWINDER__)
 // Once the interpreter finalizes, it ends a thread that takes the GIL back
 // (inside any call into Python: a host's listener, a mapping's method, an
 // import, a lock's acquire) with pthread_exit, which glibc carries out as a
 // forced unwind of the thread's stack. Every C++ frame of ours it passed would
 // run its cleanups: destructors releasing Python objects and locks without the
-// GIL, catch (...) blocks that do not rethrow. The C++ personality routine of
-// this module's frames (the link wraps __gxx_personality_v0) stops such an
-// unwind at the first of them, before any cleanup: the thread hangs there, the
-// GIL not held, until the process ends. Any other unwind goes on as usual.
-// Windows ends such threads without unwinding.
+// GIL, catch (...) blocks that do not rethrow. The personality routines of
+// this module's frames (the link wraps them: the C++ one, and the C one that
+// link-time optimization gives some C++ functions) stop such an unwind at the
+// first of them, before any cleanup: the thread hangs there, the GIL not
+// held, until the process ends. Any other unwind goes on as usual. Windows
+// ends such threads without unwinding; ARM's own unwinder calls personality
+// routines differently, and is not wrapped.
+namespace {
+
+using Personality = _Unwind_Reason_Code(int, _Unwind_Action, _Unwind_Exception_Class, struct _Unwind_Exception*,
+                                        struct _Unwind_Context*);
+
+_Unwind_Reason_Code unless_finalizing(Personality* personality, int version, _Unwind_Action actions,
+                                      _Unwind_Exception_Class exception_class, struct _Unwind_Exception* exception,
+                                      struct _Unwind_Context* context) {
+  if ((actions & _UA_FORCE_UNWIND) && qv::interpreter_finalizing()) qv::hang_forever();
+  return personality(version, actions, exception_class, exception, context);
+}
+
+}  // namespace
+
 extern "C" {
-_Unwind_Reason_Code __real___gxx_personality_v0(int version, _Unwind_Action actions,
-                                                _Unwind_Exception_Class exception_class,
-                                                struct _Unwind_Exception* exception,
-                                                struct _Unwind_Context* context);
+Personality __real___gxx_personality_v0, __real___gcc_personality_v0;
 
 __attribute__((visibility("hidden"))) _Unwind_Reason_Code __wrap___gxx_personality_v0(
     int version, _Unwind_Action actions, _Unwind_Exception_Class exception_class,
     struct _Unwind_Exception* exception, struct _Unwind_Context* context) {
-  if ((actions & _UA_FORCE_UNWIND) && qv::interpreter_finalizing()) qv::hang_forever();
-  return __real___gxx_personality_v0(version, actions, exception_class, exception, context);
+  return unless_finalizing(__real___gxx_personality_v0, version, actions, exception_class, exception, context);
+}
+
+__attribute__((visibility("hidden"))) _Unwind_Reason_Code __wrap___gcc_personality_v0(
+    int version, _Unwind_Action actions, _Unwind_Exception_Class exception_class,
+    struct _Unwind_Exception* exception, struct _Unwind_Context* context) {
+  return unless_finalizing(__real___gcc_personality_v0, version, actions, exception_class, exception, context);
 }
 }
 #endif
