@@ -14,6 +14,7 @@ not run then: the host's shutdown work belongs before the block's end. (The
 extension modules' handler only makes the interpreter's finalization safe,
 and there is none.) A program that opened no window ends as it always does.
 """
+import ctypes
 import os
 import signal
 import sys
@@ -52,7 +53,10 @@ def _status(error):
         if error.code is None:
             return 0
         if isinstance(error.code, int):
-            return error.code
+            # As Python takes it: a C long (-1 past one), cut to a C int.
+            if not -sys.maxsize - 1 <= error.code <= sys.maxsize:
+                return -1
+            return ctypes.c_int(error.code).value
         print(error.code, file=sys.stderr)
         return 1
     sys.excepthook(type(error), error, error.__traceback__)
@@ -67,14 +71,15 @@ def _status(error):
 
 def _flush():
     """Writes out what is buffered; False when standard output cannot take it."""
+    # Python's own exit passes over a stream that is gone or closed.
     try:
-        if sys.stdout is not None:
+        if sys.stdout is not None and not sys.stdout.closed:
             sys.stdout.flush()
         written = True
     except Exception:
         written = False
     try:
-        if sys.stderr is not None:
+        if sys.stderr is not None and not sys.stderr.closed:
             sys.stderr.flush()
     except Exception:
         pass
