@@ -20,7 +20,8 @@ QV_APT_LOCKS="/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/
 
 # The processes that hold any of the package manager's locks, "<pid> <command
 # line>" a line. apt locks with fcntl, and the kernel's table of those locks
-# names their holders to any user, without fuser (psmisc) or root.
+# names their holders to any user, without fuser (psmisc) or root. Prints
+# nothing, and never fails, where it cannot tell.
 qv_apt_lock_holders() {
   local lock id ids="" pid cmdline
   for lock in $QV_APT_LOCKS; do
@@ -28,9 +29,9 @@ qv_apt_lock_holders() {
     # /proc/locks names a file as hexadecimal major:minor:inode.
     ids+=" $(printf '%02x:%02x:%s' $id)"
   done
-  awk -v ids="$ids" 'BEGIN { split(ids, list, " "); for (i in list) held[list[i]] }
-    $2 != "->" && $6 in held { print $5 }' /proc/locks | sort -un | while read -r pid; do
-    cmdline=$(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null)
+  { awk -v ids="$ids" 'BEGIN { split(ids, list, " "); for (i in list) held[list[i]] }
+    $2 != "->" && $6 in held { print $5 }' /proc/locks 2>/dev/null || true; } | sort -un | while read -r pid; do
+    cmdline=$(tr '\0\n' '  ' 2>/dev/null <"/proc/$pid/cmdline") || cmdline=""  # the holder may be gone
     echo "$pid ${cmdline% }"
   done
 }
@@ -46,7 +47,9 @@ qv_apt_get() {
   while true; do
     status=0
     # apt's errors are held back: those of a try that met the lock are not news.
-    { errors=$(DEBIAN_FRONTEND=noninteractive $sudo apt-get "$@" 2>&1 1>&3 3>&-); } 3>&1 || status=$?
+    # Its messages in English, whatever the locale, tell the lock's error; env
+    # carries the variables through sudo.
+    { errors=$($sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 1>&3 3>&-); } 3>&1 || status=$?
     holders=""
     [ "$status" -eq 0 ] || holders=$(qv_apt_lock_holders)
     # A holder gone since the failed try leaves only apt's words to tell it.
