@@ -28,21 +28,17 @@ def run_until_exit():
     time.sleep(0.02 + float(sys.argv[1]))
 """
 
+# The history sibling found first is one whose import never ends.
 SIBLING_FIRST_IMPORT = r"""
-import importlib.abc, importlib.machinery
+import os, tempfile
+import service
 from service import api
 
-class SlowImport(importlib.abc.MetaPathFinder, importlib.abc.Loader):
-    def find_spec(self, name, path, target=None):
-        if name == "service.history":
-            return importlib.machinery.ModuleSpec(name, self)
-    def create_module(self, spec):
-        return None
-    def exec_module(self, module):
-        keep_working()
-
+slow = tempfile.mkdtemp()
+with open(os.path.join(slow, "history.py"), "w") as f:
+    f.write("import time\nwhile True:\n    time.sleep(0.001)\n")
+service.__path__.insert(0, slow)
 sys.modules.pop("service.history", None)
-sys.meta_path.insert(0, SlowImport())
 bridge = api.Api(config={})
 on_threads(bridge.get_match_history, bridge.get_match_history)
 """
