@@ -1,12 +1,11 @@
 """Processes that exit while the module's threads run: the exit races with
 the threads' cycles, so many short runs make an unlucky timing likely."""
 import os
-import re
 import subprocess
 import sys
 
-# The first line of an AddressSanitizer or UndefinedBehaviorSanitizer report.
-SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+from sanitizer_report import report_start
+
 TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -25,4 +24,4 @@ def assert_exits_cleanly(script, runs):
         out, err = proc.communicate(timeout=60)
         report = err.decode(errors="replace")
         assert proc.returncode == 0, f"status {proc.returncode}: {report}"
-        assert not SANITIZER_REPORT.search(report), report
+        assert report_start(report) is None, report

@@ -24,6 +24,7 @@ import pytest
 import crash_cases
 import mutation_child
 import service
+from sanitizer_report import report_start
 
 with open("/proc/self/maps", encoding="utf-8", errors="replace") as _maps:
     if "libasan" not in _maps.read():
@@ -40,7 +41,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CHILD = os.path.join(HERE, "mutation_child.py")
 # The package this test imported, wherever the path named it from.
 PACKAGE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(service.__file__)))
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer")
 
 # Seeded cases that crash today, by (batch, index): each is left out of its
 # batch and expected to crash, after the batch's cases before it, until the
@@ -71,10 +71,10 @@ class Outcome:
         unfinished = [case for case in started if case not in finished]
         self.case = unfinished[-1] if unfinished else None
         self.what = said.get(self.case, "")
-        marks = [stderr.find(mark) for mark in SANITIZER_MARKS if mark in stderr]
-        self.failed = self.code != 0 or bool(marks)
+        start = report_start(stderr)
+        self.failed = self.code != 0 or start is not None
         # The sanitizer's report from its first line; else how the child ended.
-        self.report = stderr[min(marks):][:5000] if marks else stderr[-3000:]
+        self.report = stderr[start:][:5000] if start is not None else stderr[-3000:]
 
     def describe(self):
         how = "hung" if self.code is None else f"exit status {self.code}"
