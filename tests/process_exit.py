@@ -9,19 +9,31 @@ from sanitizer_report import report_start
 TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
 
-def assert_exits_cleanly(script, runs):
+def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run
-    must end with status 0 and print no sanitizer report (a report made at
-    exit does not always show in the status). The scripts import the shared
+    must end within `bound_s` with status 0 and print no sanitizer report (a
+    report made at exit does not always show in the status), and, when
+    `output` is given, print exactly that. The scripts import the shared
     test helpers (local_server) by name."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
     # faulthandler names the thread and the frames of a crash in the report.
     procs = [subprocess.Popen([sys.executable, "-X", "faulthandler", "-c", script, str(0.01 * (i % 7))],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) for i in range(runs)]
-    for proc in procs:
-        out, err = proc.communicate(timeout=60)
-        report = err.decode(errors="replace")
-        assert proc.returncode == 0, f"status {proc.returncode}: {report}"
-        assert report_start(report) is None, report
+    try:
+        for proc in procs:
+            try:
+                out, err = proc.communicate(timeout=bound_s)
+            except subprocess.TimeoutExpired:
+                raise AssertionError(f"a run did not end within {bound_s} s") from None
+            report = err.decode(errors="replace")
+            assert proc.returncode == 0, f"status {proc.returncode}: {report}"
+            assert report_start(report) is None, report
+            if output is not None:
+                assert out.decode() == output, report
+    finally:
+        # A run that never ends must not outlive the test.
+        for proc in procs:
+            proc.kill()
+            proc.wait()

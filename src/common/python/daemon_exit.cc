@@ -5,11 +5,15 @@
 #if defined(__linux__)
 #include <unwind.h>
 #endif
+#if defined(__unix__)
+#include <pthread.h>
+#endif
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace py = pybind11;
@@ -18,35 +22,43 @@ namespace qv {
 
 namespace {
 
-// How long exit waits for the sections to park or end: loops check once a
-// cycle, sliced waits once a slice, so the wait is short unless the machine
-// is so busy that a thread waits seconds for its turn; the bound is for that.
-constexpr auto kParkWait = std::chrono::seconds(10);
+// How long exit waits for the calls under way to end: loops check once a
+// cycle, sliced waits once a slice, so the wait is short unless a call runs
+// long or the machine is so busy that a thread waits seconds for its turn.
+constexpr auto kExitWait = std::chrono::seconds(10);
+
+// What the exit needs to know of one thread.
+struct ThreadRecord {
+  int depth = 0;            // nesting of sections
+  bool under_way = false;   // its outermost section began before the exit: the exit waits for it
+  int module_locks = 0;     // HeldLocks held
+};
 
 // The sections of the whole process. Every extension module links its own
 // copy of this file, and a page's call may pass through several modules (the
 // bridge calls the sign-in), so the first module to need it makes the state
 // and the others find it among pybind11's shared data.
 //
-// Each count is changed before `exiting` is read, and the exit handler sets
-// `exiting` before it reads the counts, so of a thread and the handler at
-// least one sees the other (both sequentially consistent). The mutex only
-// pairs the handler's wait with the notifications.
+// A thread changes a count before it reads `exiting`, and the exit handler
+// sets `exiting` before it reads the counts, so of a thread and the handler
+// at least one sees the other (both sequentially consistent). The mutex only
+// pairs the waits with the notifications.
 struct ExitState {
   std::atomic<bool> exiting{false};
-  std::atomic<int> holding{0};  // threads in a section
-  std::atomic<int> parked{0};   // of those, parked for good or away in without_gil
+  std::atomic<bool> waited{false};  // the handler's wait is over: the door is open
+  std::atomic<int> under_way{0};    // threads in a call under way as the exit began
+  std::atomic<int> away{0};         // of those, away from the interpreter, waiting for another or stopped
   std::mutex mutex;
   std::condition_variable changed;
-  std::thread::id exit_thread;  // under `mutex`: the thread running the exit
-  bool handler_installed = false;  // under the GIL
-  int& (*depth)() = nullptr;  // the calling thread's nesting of sections
+  std::thread::id exit_thread;      // under `mutex`: the thread running the exit
+  bool handler_installed = false;   // under the GIL
+  ThreadRecord& (*thread)() = nullptr;  // the calling thread's record
 };
 
 constexpr const char* kSharedName = "qv_daemon_exit_state";
 
-thread_local int t_depth = 0;
-int& thread_depth() { return t_depth; }
+thread_local ThreadRecord t_record;
+ThreadRecord& thread_record() { return t_record; }
 
 std::atomic<ExitState*> g_state{nullptr};
 
@@ -58,7 +70,7 @@ ExitState& state() {
   s = static_cast<ExitState*>(py::get_shared_data(kSharedName));
   if (!s) {
     s = new ExitState();  // lives as long as the process
-    s->depth = &thread_depth;
+    s->thread = &thread_record;
     py::set_shared_data(kSharedName, s);
   }
   g_state.store(s, std::memory_order_release);
@@ -69,10 +81,6 @@ bool on_exit_thread(ExitState& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
   return std::this_thread::get_id() == s.exit_thread;
 }
-
-// Whether the calling thread must park: the process is exiting and the exit
-// is not this thread's.
-bool must_park(ExitState& s) { return s.exiting.load() && !on_exit_thread(s); }
 
 void notify_exit(ExitState& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -87,43 +95,80 @@ bool interpreter_finalizing() {
 #endif
 }
 
+// Whether the interpreter has begun to finalize on another thread: taking the
+// GIL back would end this one.
+bool finalizing_elsewhere(ExitState& s) {
+  if (!interpreter_finalizing()) return false;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.exit_thread != std::thread::id() && s.exit_thread != std::this_thread::get_id();
+}
+
 [[noreturn]] void hang_forever() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
-// GIL held, in a section: lets the GIL go for good.
-[[noreturn]] void park(ExitState& s) {
-  ++s.parked;
-  notify_exit(s);
-  PyEval_SaveThread();  // never taken back
-  hang_forever();
+void leave_call_under_way(ExitState& s, ThreadRecord& t) {
+  t.under_way = false;
+  --s.under_way;
+  if (s.exiting.load()) notify_exit(s);
 }
 
-void wait_for_sections_to_park() {
+// GIL held: a call that began after the exit did waits, the GIL released,
+// until the exit's wait for the calls under way is over.
+void wait_at_the_door(ExitState& s) {
+  if (s.waited.load()) return;
+  struct _ts* thread_state = PyEval_SaveThread();
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&s] { return s.waited.load(); });
+  }
+  restore_thread_or_hang(thread_state);
+}
+
+void wait_for_calls_under_way() {
   ExitState& s = state();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.exit_thread = std::this_thread::get_id();
   }
   s.exiting = true;
-  const int own = s.depth() > 0 ? 1 : 0;
-  py::gil_scoped_release unlocked;  // the sections need the GIL to reach their checks
+  const int own = s.thread().under_way ? 1 : 0;
+  py::gil_scoped_release unlocked;  // the calls need the GIL to end
   std::unique_lock<std::mutex> lock(s.mutex);
-  s.changed.wait_for(lock, kParkWait, [&s, own] {
-    // Parked first: a parked thread never leaves, so the count read after
-    // it can only have dropped by threads that left.
-    int parked = s.parked.load();
-    return parked >= s.holding.load() - own;
+  s.changed.wait_for(lock, kExitWait, [&s, own] {
+    // The count first: it only drops once the exit began, so a thread that
+    // left between the two reads makes the answer late, never wrong.
+    int under_way = s.under_way.load();
+    return s.away.load() >= under_way - own;
   });
+  s.waited = true;
+  s.changed.notify_all();
 }
+
+#if defined(__unix__)
+// In a child made by fork(), whose only thread is the forking one: the
+// parent's other threads, their calls and any lock of ours they held are not
+// there, and the child's exit is its own.
+void reset_in_child() {
+  ExitState* s = g_state.load(std::memory_order_acquire);
+  if (!s) return;
+  new (&s->mutex) std::mutex();
+  new (&s->changed) std::condition_variable();
+  s->exit_thread = std::thread::id();
+  s->exiting = false;
+  s->waited = false;
+  s->under_way = s->thread().under_way ? 1 : 0;
+  s->away = 0;
+}
+#endif
 
 }  // namespace
 
 struct _ts* save_thread() {
   ExitState& s = state();
   struct _ts* thread_state = PyEval_SaveThread();
-  if (s.depth() > 0) {
-    ++s.parked;
+  if (s.thread().under_way) {
+    ++s.away;
     if (s.exiting.load()) notify_exit(s);
   }
   return thread_state;
@@ -131,40 +176,68 @@ struct _ts* save_thread() {
 
 void restore_thread_or_hang(struct _ts* thread_state) {
   ExitState& s = state();
-  if (s.depth() > 0) {
-    --s.parked;
-    if (must_park(s)) {
-      ++s.parked;  // stays parked; the interpreter is no longer ours
-      notify_exit(s);
-      hang_forever();
-    }
-  }
+  if (s.thread().under_way) --s.away;
+  if (finalizing_elsewhere(s)) hang_forever();  // the interpreter is no longer ours
   PyEval_RestoreThread(thread_state);
 }
 
 void install_daemon_exit_handler() {
   ExitState& s = state();
   if (s.handler_installed) return;
-  py::module_::import("atexit").attr("register")(py::cpp_function(&wait_for_sections_to_park));
+  py::module_::import("atexit").attr("register")(py::cpp_function(&wait_for_calls_under_way));
+#if defined(__unix__)
+  pthread_atfork(nullptr, nullptr, &reset_in_child);
+#endif
   s.handler_installed = true;
 }
 
 PythonSection::PythonSection() {
   ExitState& s = state();
-  if (s.depth()++ == 0) ++s.holding;
-  if (s.exiting.load()) park_if_exiting();
+  ThreadRecord& t = s.thread();
+  if (t.depth++ > 0) return;
+  t.under_way = true;
+  ++s.under_way;
+  if (!s.exiting.load()) return;
+  // Begun after the exit: not a call the exit waits for.
+  leave_call_under_way(s, t);
+  wait_at_the_door(s);
 }
 
 PythonSection::~PythonSection() {
   ExitState& s = state();
-  if (--s.depth() > 0) return;
-  --s.holding;
+  ThreadRecord& t = s.thread();
+  if (--t.depth > 0 || !t.under_way) return;
+  leave_call_under_way(s, t);
+}
+
+WaitingForAnotherThread::WaitingForAnotherThread() {
+  ExitState& s = state();
+  if (!s.thread().under_way) return;
+  ++s.away;
   if (s.exiting.load()) notify_exit(s);
 }
 
-void park_if_exiting() {
+WaitingForAnotherThread::~WaitingForAnotherThread() {
   ExitState& s = state();
-  if (must_park(s)) park(s);
+  if (s.thread().under_way) --s.away;
+}
+
+void module_lock_taken() { ++state().thread().module_locks; }
+void module_lock_released() { --state().thread().module_locks; }
+
+void DaemonLoop::park_if_exiting() {
+  ExitState& s = state();
+  ThreadRecord& t = s.thread();
+  if (!s.exiting.load() || t.module_locks > 0 || on_exit_thread(s)) return;
+  if (t.under_way) ++s.away;
+  notify_exit(s);
+  PyEval_SaveThread();  // never taken back
+  hang_forever();
+}
+
+int calls_under_way() {
+  ExitState& s = state();
+  return s.under_way.load() - s.away.load() - (s.thread().under_way ? 1 : 0);
 }
 
 }  // namespace qv

@@ -1,30 +1,31 @@
-// Threads running C++ and the end of the process. When the interpreter
-// finalizes, a thread other than the finalizing one that takes the GIL back
-// is ended with pthread_exit, and its unwinding runs the destructors of the
-// Python objects our C++ frames hold without the GIL: a crash at exit. Any
-// Python code those frames call can take the GIL back (the interpreter lets
-// it go every few milliseconds), so no frame holding Python objects may be on
-// the stack of such a thread once finalizing begins.
+// Threads running C++ and the end of the process.
 //
-// So such frames run in a Python section, and sections park at exit: an
-// atexit handler (it runs while the interpreter still works) marks the process
-// as exiting and waits, a bounded time, until every section of another thread
-// has either been left or parked. A section parks where it enters (nested or
-// not), where it comes back from without_gil (a request, a file read: it
-// counts as parked while away, so a request under way never holds the exit
-// up) and at explicit checks (park_if_exiting); a parked thread lets the GIL
-// go for good and hangs until the process ends. The thread that runs the
-// handler never parks: atexit handlers after it may still stop services.
-// Long waits in a section are sliced so that it reaches a check between two
-// slices (event_wait.h). Thread-safe.
+// When the interpreter finalizes, a thread other than the finalizing one that
+// takes the GIL back is ended with pthread_exit, and its unwinding would run
+// the destructors of the Python objects our C++ frames hold without the GIL:
+// a crash at exit. Any Python code those frames call can take the GIL back
+// (the interpreter lets it go every few milliseconds). So such a thread hangs
+// where it first meets us once finalizing has begun: coming back from
+// without_gil, or at the first C++ frame of ours that the end's unwind
+// reaches, before any cleanup of ours runs (daemon_exit.cc). No call site
+// needs a guard of its own.
 //
-// The wait is bounded, so a thread may still be running Python code when
-// finalizing begins (a host's listener that keeps working, a queue whose put
-// blocks, a mapping's method, a sibling's first import, a lock's acquire), in
-// a section or not; the interpreter ends it when it next takes the GIL. Such a
-// thread hangs at the first frame of ours that the end reaches, before any
-// cleanup of ours runs (daemon_exit.cc), so no call site needs a guard of its
-// own.
+// Until then every thread runs on as it would in plain Python: the atexit
+// handlers that run after the modules' own (logging's shutdown, a host's
+// state save, anything registered before the package's first import) may
+// need a lock that any thread holds. The modules' atexit handler only
+//  - waits, a bounded time, for the calls under way when it starts (Python
+//    sections, below) to end; a call that starts meanwhile waits at their
+//    door until that wait is over, and a thread away from the interpreter in
+//    without_gil (a request, a file read) or waiting for another thread
+//    (join_thread) holds nothing up;
+//  - stops the modules' own loop threads (DaemonLoop) for good at their
+//    checks between two rounds, where they hold none of the modules' locks,
+//    so that a program whose only busy threads are the modules' own ends at
+//    once.
+// The thread that runs the handler is never stopped or held: atexit handlers
+// after it may still stop services. A forked child starts with only what its
+// forking thread holds. Thread-safe.
 #pragma once
 
 #include <exception>
@@ -35,10 +36,11 @@ struct _ts;
 
 namespace qv {
 
-// Takes the GIL back for `state`. A thread in a section that finds the process
-// exiting hangs here instead.
+// Takes the GIL back for `state`. Once the interpreter finalizes, a thread
+// other than the exiting one hangs here instead.
 void restore_thread_or_hang(struct _ts* state);
-// Lets the GIL go; in a section, counts the thread as parked meanwhile.
+// Lets the GIL go; in a call under way, the exit does not wait for the thread
+// meanwhile.
 struct _ts* save_thread();
 
 // Runs `work`, which must touch no Python object, with the GIL released, and
@@ -69,15 +71,17 @@ auto without_gil(Work&& work) -> decltype(work()) {
   }
 }
 
-// Registers the atexit handler once; call at module import (GIL held).
+// Registers the atexit handler and the reset of a forked child once; call at
+// module import (GIL held).
 void install_daemon_exit_handler();
 
-// The calling thread holds Python objects in C++ frames for the scope.
-// Entered and left with the GIL held; sections nest, and a thread counts once
-// however deep. Entering one once the process is exiting parks the thread
-// (never on the thread running the exit). Cheap: a thread-local count and an
-// atomic one. Every method made with make_method or def_bridge_method runs in
-// one (a pybind11 call guard).
+// The calling thread holds Python objects in C++ frames for the scope: a call
+// the exit waits for when it is under way as the exit begins. Entered and
+// left with the GIL held; sections nest, and a thread counts once however
+// deep. Entering one while the exit waits holds the thread at the door (GIL
+// released) until the wait is over. Cheap: a thread-local record and an
+// atomic count. Every method made with make_method or def_bridge_method runs
+// in one (a pybind11 call guard).
 class PythonSection {
  public:
   PythonSection();
@@ -86,24 +90,39 @@ class PythonSection {
   PythonSection& operator=(const PythonSection&) = delete;
 };
 
-// In a section, GIL held: when the process is exiting (and this is not the
-// thread running the exit), releases the GIL and never returns.
-void park_if_exiting();
+// For the scope, GIL held, the calling thread waits for another one (a join):
+// the exit does not wait for it meanwhile.
+class WaitingForAnotherThread {
+ public:
+  WaitingForAnotherThread();
+  ~WaitingForAnotherThread();
+  WaitingForAnotherThread(const WaitingForAnotherThread&) = delete;
+  WaitingForAnotherThread& operator=(const WaitingForAnotherThread&) = delete;
+};
 
-// A thread's daemon loop, a section for the loop's lifetime that parks at its
-// checks between cycles.
+// A lock of the modules' own objects is held (HeldLock counts them): a loop
+// never stops at its check while one is.
+void module_lock_taken();
+void module_lock_released();
+
+// The loop of a thread a module started itself, a section for the loop's
+// lifetime.
 class DaemonLoop {
  public:
   DaemonLoop() = default;
   DaemonLoop(const DaemonLoop&) = delete;
   DaemonLoop& operator=(const DaemonLoop&) = delete;
 
-  // Between cycles, GIL held: when the process is exiting, releases the GIL
-  // and never returns.
-  void park_if_exiting() { qv::park_if_exiting(); }
+  // Between two rounds, GIL held: once the process is exiting (and this is
+  // not the thread running the exit), releases the GIL and never returns,
+  // unless a module's lock is held here.
+  void park_if_exiting();
 
  private:
   PythonSection section_;
 };
+
+// For tests: how many other threads are in a call the exit would wait for.
+int calls_under_way();
 
 }  // namespace qv

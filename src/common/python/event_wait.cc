@@ -12,8 +12,8 @@ namespace qv {
 
 namespace {
 
-// Short enough that exit (which waits a bounded time for the sections to
-// park) is never held up noticeably.
+// Short enough that exit (which waits a bounded time for the calls under way)
+// is never held up noticeably.
 constexpr double kSliceS = 0.25;
 
 double monotonic_s() {
@@ -21,16 +21,16 @@ double monotonic_s() {
 }
 
 // Calls `wait_slice(seconds)` until it reports the wait over or `seconds`
-// have passed, calling `park` between slices; returns `ready()` once the time
-// is up.
-template <typename WaitSlice, typename Ready, typename Park>
-bool sliced_wait(double seconds, WaitSlice&& wait_slice, Ready&& ready, Park&& park) {
+// have passed, calling `between` between slices; returns `ready()` once the
+// time is up. Any timeout, however large, stays a slice Python accepts.
+template <typename WaitSlice, typename Ready, typename Between>
+bool sliced_wait(double seconds, WaitSlice&& wait_slice, Ready&& ready, Between&& between) {
   const double end = monotonic_s() + seconds;
   for (;;) {
     double left = end - monotonic_s();
     if (!(left > 0)) return ready();
     if (wait_slice(std::min(left, kSliceS))) return true;
-    park();
+    between();
   }
 }
 
@@ -44,6 +44,7 @@ bool wait_for_event(py::handle event, double seconds, DaemonLoop& loop) {
 }
 
 void join_thread(py::handle thread, double seconds) {
+  WaitingForAnotherThread waiting;
   py::object join = thread.attr("join");
   auto ended = [&] { return !is_truthy(thread.attr("is_alive")()); };
   sliced_wait(
@@ -52,7 +53,7 @@ void join_thread(py::handle thread, double seconds) {
         call(join, slice);
         return ended();
       },
-      ended, [] { park_if_exiting(); });
+      ended, [] {});
 }
 
 }  // namespace qv

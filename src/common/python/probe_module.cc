@@ -56,12 +56,14 @@ py::object direct_int(py::handle value) {
 
 PYBIND11_MODULE(_qv_probe, m) {
   qv::install_daemon_exit_handler();
+  // A loop's round: a GIL-free sleep, its check, then Python code.
   m.def("away_then_call", [](double seconds, py::function then) {
     qv::DaemonLoop loop;
     qv::without_gil([&] { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
-    then();
     loop.park_if_exiting();
+    then();
   });
+  m.def("calls_under_way", &qv::calls_under_way);
   m.def("in_section", [](py::function fn) {
     qv::PythonSection section;
     return fn();
