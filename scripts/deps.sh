@@ -36,13 +36,20 @@ qv_apt_lock_holders() {
   done
 }
 
+# Now, in microseconds: $EPOCHREALTIME without its decimal point, which is
+# the locale's, with six digits after it.
+qv_now_us() {
+  echo "${EPOCHREALTIME/[^0-9]/}"
+}
+
 # qv_apt_get <deadline> <apt-get arguments>...: apt-get as root or through
-# sudo. While another package run holds the locks it tries again every two
-# seconds, until $SECONDS passes the deadline; then it names the holder.
+# sudo. While another package run holds the locks it says so, from the first
+# try that meets them, and tries again every two seconds until the deadline
+# (qv_now_us); then it names the holder.
 qv_apt_get() {
   local deadline=$1
   shift
-  local sudo="" status errors holders waiting_for=""
+  local sudo="" status errors holders waiting_for="" left nap
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   while true; do
     status=0
@@ -58,16 +65,23 @@ qv_apt_get() {
       return "$status"
     fi
     holders=${holders//$'\n'/, }
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      printf '%s\n' "$errors" >&2
-      echo "Gave up after $QV_APT_LOCK_WAIT_S s (QV_APT_LOCK_WAIT_S) waiting for the package manager's lock, held by ${holders:-another process}" >&2
-      return "$status"
-    fi
-    if [ -n "$holders" ] && [ "$holders" != "$waiting_for" ]; then
+    holders=${holders:-another process}
+    # Said before the bound is looked at: however short the bound, and however
+    # slow this try, the wait is never silent.
+    if [ "$holders" != "$waiting_for" ]; then
       echo "Waiting for the package manager's lock held by $holders..."
       waiting_for=$holders
     fi
-    sleep 2
+    left=$((deadline - $(qv_now_us)))
+    if [ "$left" -le 0 ]; then
+      printf '%s\n' "$errors" >&2
+      echo "Gave up after $QV_APT_LOCK_WAIT_S s (QV_APT_LOCK_WAIT_S) waiting for the package manager's lock, held by $holders" >&2
+      return "$status"
+    fi
+    # The last nap ends at the deadline, so the last try comes on time.
+    [ "$left" -le 2000000 ] || left=2000000
+    printf -v nap '%d.%06d' $((left / 1000000)) $((left % 1000000))
+    sleep "$nap"
   done
 }
 
@@ -77,7 +91,7 @@ qv_apt_install() {
   local options=$1
   shift
   echo "Installing: $*"
-  local deadline=$((SECONDS + QV_APT_LOCK_WAIT_S))
+  local deadline=$(($(qv_now_us) + QV_APT_LOCK_WAIT_S * 1000000))
   qv_apt_get "$deadline" update -qq && qv_apt_get "$deadline" install -y -qq $options "$@"
 }
 

@@ -1,17 +1,15 @@
-"""hold_apt_locks.py <seconds> <lock file>...: takes the package manager's
-locks the way apt does (fcntl write locks), says "held" on stdout, and keeps
-them the given seconds or until its stdin closes, whichever comes first.
-Another package run that has them is waited for, two minutes at the most."""
+"""hold_apt_locks.py <lock file>...: takes the package manager's locks the way
+apt does (fcntl write locks), says "held" on stdout, and keeps them until its
+stdin closes. Another package run that has them is waited for, two minutes at
+the most."""
 import fcntl
 import os
-import select
 import sys
 import time
 
-seconds = float(sys.argv[1])
 deadline = time.monotonic() + 120
 while True:
-    fds = [os.open(path, os.O_RDWR | os.O_CREAT, 0o640) for path in sys.argv[2:]]
+    fds = [os.open(path, os.O_RDWR | os.O_CREAT, 0o640) for path in sys.argv[1:]]
     try:
         for fd in fds:
             fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -25,4 +23,4 @@ while True:
             sys.exit("the package manager's locks stayed busy")
         time.sleep(0.5)
 print("held", flush=True)
-select.select([sys.stdin], [], [], seconds)
+sys.stdin.read()

@@ -12,6 +12,8 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -24,6 +26,7 @@ LOCKS = ("/var/lib/apt/lists/lock", "/var/lib/dpkg/lock-frontend")
 # A package set-up installs itself, so it is there; --no-upgrade keeps the
 # install from upgrading it under other builds.
 INSTALL = "qv_apt_install --no-upgrade cmake"
+WAITING = "Waiting for the package manager's lock held by "
 
 pytestmark = [
     pytest.mark.skipif(shutil.which("apt-get") is None, reason="no apt-get on this machine"),
@@ -48,17 +51,26 @@ def one_run_at_a_time():
 
 
 @contextlib.contextmanager
-def locks_held(seconds, env):
-    """A process holding LOCKS for `seconds`, or until the block ends."""
-    with one_run_at_a_time(), subprocess.Popen([sys.executable, str(HOLDER), str(seconds), *LOCKS],
+def locks_held(env):
+    """A process holding LOCKS until let_go() or the block's end."""
+    with one_run_at_a_time(), subprocess.Popen([sys.executable, str(HOLDER), *LOCKS],
                                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                text=True, env=env) as holder:
         try:
             assert holder.stdout.readline() == "held\n", "the locks were not taken"
             yield holder
         finally:
-            holder.stdin.close()
-            holder.wait(timeout=30)
+            let_go(holder)
+
+
+def named(holder):
+    """The holder as set-up names it: its pid and command line."""
+    return f"{holder.pid} {' '.join(holder.args)}"
+
+
+def let_go(holder):
+    holder.stdin.close()
+    holder.wait(timeout=30)
 
 
 def set_up_env(**extra):
@@ -68,27 +80,62 @@ def set_up_env(**extra):
     return env
 
 
-def run_set_up(env):
+def run_set_up(env, install=INSTALL, on_waiting=lambda: None):
+    """Runs set-up's install, calling on_waiting as soon as it says that it
+    waits for the locks; returns its status, stdout, stderr and the seconds it
+    took, counted from before it started."""
     started = time.monotonic()
-    result = subprocess.run(["bash", "-c", f'set -euo pipefail; source scripts/deps.sh; {INSTALL}'],
-                            cwd=ROOT, env=env, capture_output=True, text=True, timeout=600)
-    return result, time.monotonic() - started
+    # stderr goes to a file: stdout alone is read while set-up runs.
+    with tempfile.TemporaryFile("w+") as stderr, \
+            subprocess.Popen(["bash", "-c", f"set -euo pipefail; source scripts/deps.sh; {install}"],
+                             cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=stderr, text=True) as set_up:
+        # Only a hung run is ended: the update reaches the mirrors, and a busy
+        # machine may be slow at any step.
+        watchdog = threading.Timer(600, set_up.kill)
+        watchdog.start()
+        stdout = ""
+        try:
+            for line in set_up.stdout:
+                if line.startswith(WAITING) and WAITING not in stdout:
+                    on_waiting()
+                stdout += line
+            set_up.wait()
+        finally:
+            watchdog.cancel()
+            if set_up.poll() is None:
+                set_up.kill()
+        stderr.seek(0)
+        return set_up.returncode, stdout, stderr.read(), time.monotonic() - started
 
 
 def test_waits_for_the_locks_then_installs():
-    env = set_up_env()
-    with locks_held(5, env) as holder:
-        result, _ = run_set_up(env)
-    assert result.returncode == 0, result.stdout + result.stderr
-    assert f"Waiting for the package manager's lock held by {holder.pid} {sys.executable} {HOLDER}" in result.stdout
-    assert "Could not get lock" not in result.stderr, "a try that met the lock is not news"
+    # A set-up that waits without saying so fails in two minutes, not ten.
+    env = set_up_env(QV_APT_LOCK_WAIT_S="120")
+    with locks_held(env) as holder:
+        # Held until set-up has said that it waits, however late its first try.
+        status, stdout, stderr, _ = run_set_up(env, on_waiting=lambda: let_go(holder))
+    assert status == 0, stdout + stderr
+    assert f"{WAITING}{named(holder)}..." in stdout
+    assert "Could not get lock" not in stderr, "a try that met the lock is not news"
 
 
-def test_gives_up_at_its_bound_naming_the_holder():
-    env = set_up_env(QV_APT_LOCK_WAIT_S="2")
-    with locks_held(60, env) as holder:
-        result, elapsed = run_set_up(env)
-    assert result.returncode != 0
-    assert 2 <= elapsed < 30
-    assert f"Waiting for the package manager's lock held by {holder.pid} " in result.stdout
-    assert f"Gave up after 2 s (QV_APT_LOCK_WAIT_S) waiting for the package manager's lock, held by {holder.pid} {sys.executable} {HOLDER}" in result.stderr
+@pytest.mark.parametrize("bound, lookup_blind", [
+    # Shorter than a try and a nap: counted to the microsecond from set-up's
+    # start, not in the clock's whole seconds.
+    (1, False),
+    # No time to wait at all: it still says what it met before it gives up.
+    (0, False),
+    # A holder the lookup cannot tell (here it looks at no lock file) is still
+    # waited for, as "another process".
+    (0, True),
+], ids=["1s", "0s", "0s-holder-unknown"])
+def test_gives_up_at_its_bound_naming_the_holder(bound, lookup_blind):
+    env = set_up_env(QV_APT_LOCK_WAIT_S=str(bound))
+    install = f"QV_APT_LOCKS=/nonexistent {INSTALL}" if lookup_blind else INSTALL
+    with locks_held(env) as holder:
+        status, stdout, stderr, elapsed = run_set_up(env, install)
+    holder_named = "another process" if lookup_blind else named(holder)
+    assert status != 0
+    assert elapsed >= bound, "gave up before its bound"
+    assert f"{WAITING}{holder_named}..." in stdout
+    assert f"Gave up after {bound} s (QV_APT_LOCK_WAIT_S) waiting for the package manager's lock, held by {holder_named}" in stderr
