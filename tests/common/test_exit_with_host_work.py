@@ -10,7 +10,7 @@ import pytest
 from process_exit import assert_exits_cleanly
 
 COMMON = r"""
-import atexit, logging, os, sys, tempfile, threading, time
+import atexit, io, logging, os, sys, tempfile, threading, time
 
 def on_threads(call, count):
     # `call` again and again on daemon threads of its own, as a host's would.
@@ -82,15 +82,30 @@ manager = auth.AuthManager({}, lambda config: collector.record("settings_saved",
 on_threads(lambda: manager._save_token("t", "e@x"), 2)
 """
 
+# The host's exit handler, registered before the import, records an event
+# while threads write the pending-events file: each holds the collector's lock
+# while the file is written without the GIL.
+EVENT_RECORDED_AT_EXIT = r"""
+def record_at_exit():
+    collector.record("host_exit", "", {})
+    print("recorded at exit", file=sys.__stdout__, flush=True)
+
+atexit.register(record_at_exit)
+""" + TELEMETRY + r"""
+sys.stdout = io.StringIO()  # the collector's own lines
+collector.record("draft_pick", "", {})
+on_threads(collector._save_pending, 2)
+"""
+
 # Only the modules' own threads are busy: the watchers, the flush thread, the
-# account refresh. The exit's wait for them ends at once, far inside its
-# bound (measured from a handler that runs before the modules' own to one that
-# runs after it).
+# account refresh. They stop between two rounds, so the exit's wait for them
+# ends well before its bound.
 ONLY_THE_MODULES_OWN_THREADS = r"""
 def exit_wait_ended():
-    print("exit wait short:", time.monotonic() - exit_began < 5, flush=True)
+    print("exit wait ran out:", probe.exit_wait_ran_out(), flush=True)
 
 atexit.register(exit_wait_ended)
+import _qv_probe as probe
 """ + TELEMETRY + r"""
 from local_server import QuietHandler, serve
 import queue
@@ -118,12 +133,6 @@ auth.AUTH_API_BASE = base + "/api/auth"
 auth._ME_FIRST_WAIT_S = 0
 auth.ME_REFRESH_INTERVAL_S = 0.001
 auth.AuthManager({"auth_token": "t"}, lambda config: None).start()
-
-def note_exit():
-    global exit_began
-    exit_began = time.monotonic()
-
-atexit.register(note_exit)
 """
 
 
@@ -131,9 +140,10 @@ atexit.register(note_exit)
     (LOGGING_FORWARDS_TO_A_MODULE, "log closed\n"),
     (HOST_LOCK_AROUND_BRIDGE_CALLS, "state saved\n"),
     (SIGN_IN_STATE_READ_AT_EXIT, "sign-in state read\n"),
-    (ONLY_THE_MODULES_OWN_THREADS, "exit wait short: True\n"),
+    (EVENT_RECORDED_AT_EXIT, "recorded at exit\n"),
+    (ONLY_THE_MODULES_OWN_THREADS, "exit wait ran out: False\n"),
 ], ids=["logging forwards to a module", "host lock around bridge calls", "sign-in state read at exit",
-        "only the modules' own threads"])
+        "event recorded at exit", "only the modules' own threads"])
 def test_the_hosts_exit_work_runs_and_the_process_ends(script, output):
     assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16, output=output, bound_s=30)
 
@@ -144,7 +154,7 @@ def test_the_hosts_exit_work_runs_and_the_process_ends(script, output):
 FORKED_CHILD = r"""
 def exit_wait_ended():
     if os.getpid() != parent:
-        print("child's exit wait short:", time.monotonic() - exit_began < 5, flush=True)
+        print("child's exit wait ran out:", probe.exit_wait_ran_out(), flush=True)
 
 parent = os.getpid()
 atexit.register(exit_wait_ended)
@@ -160,12 +170,6 @@ def save(config):
 manager = auth.AuthManager({}, save)
 threading.Thread(target=lambda: manager._save_token("t", "e@x"), daemon=True).start()
 inside.wait()
-
-def note_exit():
-    global exit_began
-    exit_began = time.monotonic()
-
-atexit.register(note_exit)
 pid = os.fork()
 if pid == 0:
     print("calls under way in the child:", probe.calls_under_way(), flush=True)
@@ -178,4 +182,4 @@ sys.exit(os.waitstatus_to_exitcode(status))
 
 def test_a_forked_childs_exit_waits_for_no_call_of_its_parents_threads():
     assert_exits_cleanly(COMMON + FORKED_CHILD, runs=4,
-                         output="calls under way in the child: 0\nchild's exit wait short: True\n", bound_s=30)
+                         output="calls under way in the child: 0\nchild's exit wait ran out: False\n", bound_s=30)

@@ -31,6 +31,7 @@ constexpr auto kExitWait = std::chrono::seconds(10);
 struct ThreadRecord {
   int depth = 0;            // nesting of sections
   bool under_way = false;   // its outermost section began before the exit: the exit waits for it
+  int away = 0;             // nesting of its times away (without_gil, a join, stopped for good)
   int module_locks = 0;     // HeldLocks held
 };
 
@@ -48,6 +49,7 @@ struct ExitState {
   std::atomic<bool> waited{false};  // the handler's wait is over: the door is open
   std::atomic<int> under_way{0};    // threads in a call under way as the exit began
   std::atomic<int> away{0};         // of those, away from the interpreter, waiting for another or stopped
+  bool wait_ran_out = false;        // under `mutex`: the exit stopped waiting at its bound
   std::mutex mutex;
   std::condition_variable changed;
   std::thread::id exit_thread;      // under `mutex`: the thread running the exit
@@ -107,6 +109,19 @@ bool finalizing_elsewhere(ExitState& s) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
+// A thread in a call under way counts once as away however its times away
+// nest (a join's signal handler may sleep without the GIL).
+void go_away(ExitState& s, ThreadRecord& t) {
+  if (t.away++ > 0 || !t.under_way) return;
+  ++s.away;
+  if (s.exiting.load()) notify_exit(s);
+}
+
+void come_back(ExitState& s, ThreadRecord& t) {
+  if (--t.away > 0 || !t.under_way) return;
+  --s.away;
+}
+
 void leave_call_under_way(ExitState& s, ThreadRecord& t) {
   t.under_way = false;
   --s.under_way;
@@ -135,7 +150,7 @@ void wait_for_calls_under_way() {
   const int own = s.thread().under_way ? 1 : 0;
   py::gil_scoped_release unlocked;  // the calls need the GIL to end
   std::unique_lock<std::mutex> lock(s.mutex);
-  s.changed.wait_for(lock, kExitWait, [&s, own] {
+  s.wait_ran_out = !s.changed.wait_for(lock, kExitWait, [&s, own] {
     // The count first: it only drops once the exit began, so a thread that
     // left between the two reads makes the answer late, never wrong.
     int under_way = s.under_way.load();
@@ -157,8 +172,10 @@ void reset_in_child() {
   s->exit_thread = std::thread::id();
   s->exiting = false;
   s->waited = false;
-  s->under_way = s->thread().under_way ? 1 : 0;
-  s->away = 0;
+  s->wait_ran_out = false;
+  const ThreadRecord& t = s->thread();
+  s->under_way = t.under_way ? 1 : 0;
+  s->away = t.under_way && t.away > 0 ? 1 : 0;
 }
 #endif
 
@@ -167,16 +184,13 @@ void reset_in_child() {
 struct _ts* save_thread() {
   ExitState& s = state();
   struct _ts* thread_state = PyEval_SaveThread();
-  if (s.thread().under_way) {
-    ++s.away;
-    if (s.exiting.load()) notify_exit(s);
-  }
+  go_away(s, s.thread());
   return thread_state;
 }
 
 void restore_thread_or_hang(struct _ts* thread_state) {
   ExitState& s = state();
-  if (s.thread().under_way) --s.away;
+  come_back(s, s.thread());
   if (finalizing_elsewhere(s)) hang_forever();  // the interpreter is no longer ours
   PyEval_RestoreThread(thread_state);
 }
@@ -212,14 +226,12 @@ PythonSection::~PythonSection() {
 
 WaitingForAnotherThread::WaitingForAnotherThread() {
   ExitState& s = state();
-  if (!s.thread().under_way) return;
-  ++s.away;
-  if (s.exiting.load()) notify_exit(s);
+  go_away(s, s.thread());
 }
 
 WaitingForAnotherThread::~WaitingForAnotherThread() {
   ExitState& s = state();
-  if (s.thread().under_way) --s.away;
+  come_back(s, s.thread());
 }
 
 void module_lock_taken() { ++state().thread().module_locks; }
@@ -229,7 +241,7 @@ void DaemonLoop::park_if_exiting() {
   ExitState& s = state();
   ThreadRecord& t = s.thread();
   if (!s.exiting.load() || t.module_locks > 0 || on_exit_thread(s)) return;
-  if (t.under_way) ++s.away;
+  go_away(s, t);
   notify_exit(s);
   PyEval_SaveThread();  // never taken back
   hang_forever();
@@ -237,7 +249,14 @@ void DaemonLoop::park_if_exiting() {
 
 int calls_under_way() {
   ExitState& s = state();
-  return s.under_way.load() - s.away.load() - (s.thread().under_way ? 1 : 0);
+  const ThreadRecord& t = s.thread();
+  return s.under_way.load() - s.away.load() - (t.under_way && t.away == 0 ? 1 : 0);
+}
+
+bool exit_wait_ran_out() {
+  ExitState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.wait_ran_out;
 }
 
 }  // namespace qv

@@ -122,7 +122,9 @@ class DaemonLoop {
   PythonSection section_;
 };
 
-// For tests: how many other threads are in a call the exit would wait for.
+// For tests: how many other threads are in a call the exit would wait for,
+// and whether the exit's wait for them ended at its bound.
 int calls_under_way();
+bool exit_wait_ran_out();
 
 }  // namespace qv

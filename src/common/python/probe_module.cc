@@ -64,6 +64,7 @@ PYBIND11_MODULE(_qv_probe, m) {
     then();
   });
   m.def("calls_under_way", &qv::calls_under_way);
+  m.def("exit_wait_ran_out", &qv::exit_wait_ran_out);
   m.def("in_section", [](py::function fn) {
     qv::PythonSection section;
     return fn();
