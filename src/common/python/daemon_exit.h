@@ -16,9 +16,11 @@
 // need a lock that any thread holds. The modules' atexit handler only
 //  - waits, a bounded time, for the calls under way when it starts (Python
 //    sections, below) to end; a call that starts meanwhile waits at their
-//    door until that wait is over, and a thread away from the interpreter in
-//    without_gil (a request, a file read) or waiting for another thread
-//    (join_thread) holds nothing up;
+//    door until that wait is over, so that new calls cannot keep the ones
+//    under way from ending (one that needs a lock a thread at the door holds
+//    ends at the bound); a thread away from the interpreter in without_gil (a
+//    request, a file read) or waiting for another thread (join_thread) holds
+//    nothing up;
 //  - stops the modules' own loop threads (DaemonLoop) for good at their
 //    checks between two rounds, where they hold none of the modules' locks,
 //    so that a program whose only busy threads are the modules' own ends at
