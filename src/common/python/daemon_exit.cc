@@ -132,7 +132,7 @@ void leave_call_under_way(ExitState& s, ThreadRecord& t) {
 // until the exit's wait for the calls under way is over.
 void wait_at_the_door(ExitState& s) {
   if (s.waited.load()) return;
-  struct _ts* thread_state = PyEval_SaveThread();
+  struct _ts* thread_state = save_thread();
   {
     std::unique_lock<std::mutex> lock(s.mutex);
     s.changed.wait(lock, [&s] { return s.waited.load(); });
@@ -241,8 +241,7 @@ void DaemonLoop::park_if_exiting() {
   ExitState& s = state();
   ThreadRecord& t = s.thread();
   if (!s.exiting.load() || t.module_locks > 0 || on_exit_thread(s)) return;
-  go_away(s, t);
-  notify_exit(s);
+  go_away(s, t);  // tells the exit
   PyEval_SaveThread();  // never taken back
   hang_forever();
 }
