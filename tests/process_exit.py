@@ -8,6 +8,25 @@ from sanitizer_report import report_start
 
 TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
+# Script text that registers, before any module is imported, the atexit
+# handler that runs last, just before the interpreter finalizes. It prints
+# whether the process got there at once from the main thread's end (the
+# script's call of `main_ended()`), as plain Python does: the mark is far
+# above what the few handlers before it take on any machine, and far below
+# a wait of seconds.
+LAST_EXIT_HANDLER = r"""
+import atexit as _atexit, sys as _sys, time as _time
+_main_ends = []
+
+def main_ended():
+    _main_ends.append(_time.monotonic())
+
+def _exit_reached():
+    print("exit reached at once:", _time.monotonic() - _main_ends[-1] < 5, file=_sys.__stdout__, flush=True)
+
+_atexit.register(_exit_reached)
+"""
+
 
 def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     """Runs `script` with `python -c` `runs` times at once, each given a

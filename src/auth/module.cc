@@ -86,12 +86,11 @@ long long next_flow_generation(py::handle self) {
 
 // What a poller owns: its stop signal and the number of its flow; for a
 // poller that a start made, the start's signal that its own update was told
-// (`start_told`), and while it runs, its loop.
+// (`start_told`).
 struct FlowTicket {
   py::object stop;
   long long generation = 0;
   py::object start_told;
-  qv::DaemonLoop* loop = nullptr;
 };
 
 bool is_current(py::handle self, const FlowTicket& ticket) { return flow_generation(self) == ticket.generation; }
@@ -383,9 +382,9 @@ void stop_flow_thread(py::object self) {
 // poller found, however fast the backend answers. The state changes at once;
 // only the telling waits.
 void wait_for_start_update(const FlowTicket& ticket) {
-  if (!ticket.start_told || !ticket.loop) return;
+  if (!ticket.start_told) return;
   constexpr double kCheckStopEveryS = 0.25;
-  while (!qv::wait_for_event(ticket.start_told, kCheckStopEveryS, *ticket.loop)) {
+  while (!qv::wait_for_event(ticket.start_told, kCheckStopEveryS)) {
     if (truthy(ticket.stop.attr("is_set")())) return;
   }
 }
@@ -421,7 +420,7 @@ FlowAnswer answer_status(py::handle answer) {
   return read_flow_answer(*text);
 }
 
-void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) {
+void poll_flow(py::object self, const FlowTicket& ticket) {
   for (;;) {
     if (truthy(ticket.stop.attr("is_set")())) return;
     py::object deadline, code, interval;
@@ -442,7 +441,7 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
     body["device_code"] = code;
     py::object answer;
     if (!qv::run_quietly([&] { answer = qv::call_method(self, "_http_post", "/device/status", body); })) {
-      qv::wait_for_event(ticket.stop, wait_s, loop);  // retried silently until the deadline
+      qv::wait_for_event(ticket.stop, wait_s);  // retried silently until the deadline
       continue;
     }
     if (!PyDict_Check(answer.ptr())) qv::raise_wrong_type("the status answer", "a JSON object", answer);
@@ -472,17 +471,15 @@ void poll_flow(py::object self, const FlowTicket& ticket, qv::DaemonLoop& loop) 
       self.attr("_flow_interval") = qv::steal_or_throw(PyLong_FromDouble(*asked));
       wait_s = *asked;
     }
-    qv::wait_for_event(ticket.stop, wait_s, loop);
+    qv::wait_for_event(ticket.stop, wait_s);
   }
 }
 
 // The poller's thread body. An unexpected error (a bad answer, a failing save
 // function) ends its flow as "error" with the error's text, so a flow is
 // never left pending with no poller behind it.
-void run_flow(py::object self, FlowTicket ticket) {
-  qv::DaemonLoop loop;
-  ticket.loop = &loop;
-  qv::run_or_recover([&] { poll_flow(self, ticket, loop); }, [&](const qv::StepFailure& failure) {
+void run_flow(py::object self, const FlowTicket& ticket) {
+  qv::run_or_recover([&] { poll_flow(self, ticket); }, [&](const qv::StepFailure& failure) {
     end_flow(self, ticket, FlowEvent::kPollerFailed, failure.text());
   });
 }
@@ -624,7 +621,7 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     // No thread to poll (the system refused one): the flow ends here rather
     // than staying pending with no one behind it.
     self.attr("_flow_thread") = py::none();
-    end_flow(self, FlowTicket{py::none(), generation}, FlowEvent::kPollerFailed, failure);
+    end_flow(self, FlowTicket{py::none(), generation, py::object()}, FlowEvent::kPollerFailed, failure);
     return qv::call_method(self, "device_flow_status");
   }
   {
@@ -661,11 +658,10 @@ py::object cancel_device_flow(py::object self) {
 // ---------------------------------------------------------------- account refresh thread
 
 void me_loop(py::object self) {
-  qv::DaemonLoop loop;
-  qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"), loop);
+  qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("_ME_FIRST_WAIT_S"));
   while (!truthy(self.attr("_me_stop").attr("is_set")())) {
     qv::run_guarded("[auth] me refresh failed: ", [&] { qv::call_method(self, "refresh_me"); });
-    qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"), loop);
+    qv::wait_for_event(self.attr("_me_stop"), g_attrs.number("ME_REFRESH_INTERVAL_S"));
   }
 }
 

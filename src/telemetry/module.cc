@@ -396,7 +396,6 @@ class LoopFlush {
 };
 
 void flush_loop(py::object self) {
-  qv::DaemonLoop loop;
   while (LoopFlush::begin(self)) {
     {
       LoopFlush flush(self);
@@ -406,9 +405,7 @@ void flush_loop(py::object self) {
     for (long long tick = 0; tick < ticks; ++tick) {
       if (qv::is_truthy(self.attr("_stop"))) return;
       qv::without_gil([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
-      loop.park_if_exiting();
     }
-    loop.park_if_exiting();
   }
 }
 

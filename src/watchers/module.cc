@@ -346,12 +346,10 @@ void watcher_init(py::object self, py::object watch_dir, py::object out_queue) {
 }
 
 void watcher_run(py::object self) {
-  qv::DaemonLoop loop;
   py::object logged_dir = self.attr("dir");
   for (;;) {
     qv::run_guarded(kMatchLogError, [&] { match_log_cycle(self, logged_dir); });
     sleep_poll_interval();
-    loop.park_if_exiting();
   }
 }
 
@@ -528,11 +526,9 @@ void text_watcher_init(py::object self, py::object out_queue) {
 }
 
 void text_watcher_run(py::object self) {
-  qv::DaemonLoop loop;
   for (;;) {
     qv::run_guarded(kTextLogError, [&] { text_log_cycle(self); });
     sleep_poll_interval();
-    loop.park_if_exiting();
   }
 }
 

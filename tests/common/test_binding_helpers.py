@@ -10,6 +10,7 @@ import time
 import pytest
 
 import _qv_probe as probe
+from process_exit import LAST_EXIT_HANDLER
 
 
 def test_print_line_goes_through_sys_stdout(monkeypatch):
@@ -243,15 +244,21 @@ def exit_cleanly(thread_targets):
 
 
 def test_exit_while_threads_wait_for_an_event_is_clean():
-    # Threads in a day-long wait park at exit, between two slices of it.
+    # Threads in a day-long wait hold nothing up at exit.
     exit_cleanly(["p.wait_for_event(threading.Event(), 86400)"] * 3)
 
 
-def test_a_loop_away_from_the_interpreter_at_exit_never_comes_back():
-    # The thread is in a GIL-free sleep when the process exits: exit does not
-    # wait for it, and it never runs Python code again.
-    out = exit_cleanly(["p.away_then_call(0.5, lambda: print('came back', flush=True))"])
-    assert b"came back" not in out
+def test_a_loop_away_from_the_interpreter_at_exit_comes_back_while_the_exit_work_runs():
+    # The thread is in a GIL-free sleep as the exit begins: the exit does not
+    # wait for it, and it runs on, as a daemon thread of plain Python does,
+    # while the atexit handlers after the probe's still run.
+    lines = exit_output(
+        "import atexit, threading\n"
+        "back = threading.Event()\n"
+        "atexit.register(lambda: print('came back', back.wait(60), flush=True))\n"
+        "import _qv_probe as p\n"
+        "threading.Thread(target=lambda: p.away_then_call(0.2, back.set), daemon=True).start()\n")
+    assert lines == ["came back True"]
 
 
 class OwnMethods(str):
@@ -324,41 +331,42 @@ def exit_output(script):
     return proc.stdout.decode().splitlines()
 
 
-def test_exit_lets_a_section_under_way_end_and_parks_any_entered_after():
-    # One thread runs Python code in a (nested) section for a second; another
-    # enters sections one after another. The process exits after 0.1 s: the
-    # exit waits for the long section, and from then on the other thread
-    # enters none, so the count it keeps stands still in the long section's
-    # last 0.4 s.
+def test_exit_neither_waits_for_a_call_under_way_nor_holds_one_begun_after_it():
+    # One thread is in a probe call that runs Python code for ever; another
+    # makes probe calls one after another. The exit does not wait for the
+    # first, and the second goes on making calls while the atexit handlers
+    # after the probe's run, as in plain Python.
     lines = exit_output(
-        "import threading, time\n"
+        "import atexit, threading, time\n"
+        "calls = [0]\n"
+        "def calls_go_on():\n"
+        "    seen = calls[0]\n"
+        "    deadline = time.monotonic() + 60\n"
+        "    while calls[0] == seen and time.monotonic() < deadline:\n"
+        "        time.sleep(0.001)\n"
+        "    return calls[0] > seen\n"
+        "atexit.register(lambda: print('calls go on', calls_go_on(), flush=True))\n"
+        + LAST_EXIT_HANDLER +
         "import _qv_probe as p\n"
-        "entries = []\n"
-        "def enter_again_and_again():\n"
+        "def call_again_and_again():\n"
         "    while True:\n"
-        "        p.in_section(lambda: entries.append(1))\n"
+        "        p.away_then_call(0, lambda: calls.__setitem__(0, calls[0] + 1))\n"
         "def busy():\n"
-        "    start = time.monotonic()\n"
-        "    while time.monotonic() < start + 0.6:\n"
+        "    while True:\n"
         "        pass\n"
-        "    seen = len(entries)\n"
-        "    while time.monotonic() < start + 1.0:\n"
-        "        pass\n"
-        "    print('left', seen == len(entries), flush=True)\n"
-        "threading.Thread(target=lambda: p.in_section(lambda: p.in_section(busy)), daemon=True).start()\n"
-        "threading.Thread(target=enter_again_and_again, daemon=True).start()\n"
-        "time.sleep(0.1)\n")
-    assert lines == ["left True"]
+        "threading.Thread(target=lambda: p.away_then_call(0, busy), daemon=True).start()\n"
+        "threading.Thread(target=call_again_and_again, daemon=True).start()\n"
+        "main_ended()\n")
+    assert lines == ["exit reached at once: True", "calls go on True"]
 
 
-def test_the_thread_running_the_exit_still_runs_sections_after_it():
+def test_the_thread_running_the_exit_still_runs_calls_after_it():
     # An atexit handler that runs after the probe's stops a service from the
-    # exiting thread: its sections and GIL-free waits go on as usual there,
-    # while another thread sits in a section.
+    # exiting thread: its calls and GIL-free waits go on as usual there,
+    # while another thread waits in a call.
     lines = exit_output(
         "import atexit, threading\n"
-        "atexit.register(lambda: p.in_section(lambda: p.away_then_call(0.05, lambda: print('stopped', flush=True))))\n"
+        "atexit.register(lambda: p.away_then_call(0.05, lambda: print('stopped', flush=True)))\n"
         "import _qv_probe as p\n"
-        "threading.Thread(target=lambda: p.in_section(lambda: p.wait_for_event(threading.Event(), 86400)),\n"
-        "                 daemon=True).start()\n")
+        "threading.Thread(target=lambda: p.wait_for_event(threading.Event(), 86400), daemon=True).start()\n")
     assert lines == ["stopped"]

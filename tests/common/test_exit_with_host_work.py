@@ -1,15 +1,16 @@
 """The host's own exit work after the modules' exit handler: every atexit
 handler registered before the package's first import (logging's shutdown, a
-host's state save) runs after it, and may need a lock that any other thread
-holds. Threads that plain Python would keep running keep running until the
-interpreter finalizes, so that work always ends, with its output; the modules'
-own loop threads still stop at once. A child forked while another thread is
-inside a module call exits as fast as any other."""
+host's state save, a late sign-in cancel) runs after it, and may need a lock
+that any other thread holds or a loop that sees its stop signal. Every thread
+runs on, as in plain Python, until the interpreter finalizes, so that work
+always ends at once, with its output, whatever the modules' own threads and
+the host's are doing. A child forked while another thread is inside a module
+call exits as fast as any other."""
 import pytest
 
-from process_exit import assert_exits_cleanly
+from process_exit import LAST_EXIT_HANDLER, assert_exits_cleanly
 
-COMMON = r"""
+COMMON = LAST_EXIT_HANDLER + r"""
 import atexit, io, logging, os, sys, tempfile, threading, time
 
 def on_threads(call, count):
@@ -22,6 +23,7 @@ def on_threads(call, count):
 
 def run_until_exit():
     time.sleep(0.02 + float(sys.argv[1]))
+    main_ended()
 """
 
 TELEMETRY = r"""
@@ -98,15 +100,8 @@ on_threads(collector._save_pending, 2)
 """
 
 # Only the modules' own threads are busy: the watchers, the flush thread, the
-# account refresh. They stop between two rounds, so the exit's wait for them
-# ends well before its bound.
-ONLY_THE_MODULES_OWN_THREADS = r"""
-def exit_wait_ended():
-    print("exit wait ran out:", probe.exit_wait_ran_out(), flush=True)
-
-atexit.register(exit_wait_ended)
-import _qv_probe as probe
-""" + TELEMETRY + r"""
+# account refresh.
+ONLY_THE_MODULES_OWN_THREADS = TELEMETRY + r"""
 from local_server import QuietHandler, serve
 import queue
 from service import auth, paths, watchers
@@ -141,24 +136,145 @@ auth.AuthManager({"auth_token": "t"}, lambda config: None).start()
     (HOST_LOCK_AROUND_BRIDGE_CALLS, "state saved\n"),
     (SIGN_IN_STATE_READ_AT_EXIT, "sign-in state read\n"),
     (EVENT_RECORDED_AT_EXIT, "recorded at exit\n"),
-    (ONLY_THE_MODULES_OWN_THREADS, "exit wait ran out: False\n"),
+    (ONLY_THE_MODULES_OWN_THREADS, ""),
 ], ids=["logging forwards to a module", "host lock around bridge calls", "sign-in state read at exit",
         "event recorded at exit", "only the modules' own threads"])
 def test_the_hosts_exit_work_runs_and_the_process_ends(script, output):
-    assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16, output=output, bound_s=30)
+    assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16,
+                         output=output + "exit reached at once: True\n", bound_s=30)
+
+
+# A sign-in whose backend keeps it pending: its poller waits between polls.
+PENDING_SIGN_IN = r"""
+from local_server import QuietHandler, serve
+from service import auth
+
+class Backend(QuietHandler):
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path.endswith("/device/init"):
+            self.answer(200, b'{"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}')
+        else:
+            self.answer(200, b'{"status": "pending"}')
+
+server, base = serve(Backend)
+auth.AUTH_API_BASE = base + "/api/auth"
+auth._FLOW_JOIN_TIMEOUT_S = 60  # the poller's own end, not the join's bound, ends the wait
+"""
+
+# The host's exit handler, registered before the import, cancels the sign-in:
+# the poller sees its stop signal and ends.
+LATE_SIGN_IN_CANCEL = r"""
+def cancel():
+    manager.cancel_device_flow()
+    print("cancelled, poller ended:", manager._flow_thread is None, flush=True)
+
+atexit.register(cancel)
+""" + PENDING_SIGN_IN + r"""
+manager = auth.AuthManager({}, lambda config: None)
+manager.start_device_flow("Desk", False)
+"""
+
+# The same with a sign-out of a user signed in while a sign-in runs.
+LATE_SIGN_OUT = r"""
+def sign_out():
+    print("signed out:", manager.logout(), flush=True)
+
+atexit.register(sign_out)
+""" + PENDING_SIGN_IN + r"""
+manager = auth.AuthManager({"auth_token": "t"}, lambda config: None)
+manager.start_device_flow("Desk", False)
+"""
+
+# The host's deck state takes its lock in to_dict, which the bridge's
+# get_deck_state calls on the page threads, and a dispatcher thread holds it
+# around module calls; the host saves the deck under it at exit.
+DECK_STATE_LOCK = r"""
+from service import api
+
+deck_lock = threading.Lock()
+
+class DeckState:
+    def to_dict(self):
+        with deck_lock:
+            return {"deck": []}
+
+def save_deck():
+    with deck_lock:
+        print("deck saved", flush=True)
+
+atexit.register(save_deck)
+bridge = api.Api(deck_state=DeckState(), config={})
+
+def dispatch():
+    with deck_lock:
+        bridge.get_session_record()
+        bridge.ping()
+
+on_threads(bridge.get_deck_state, 2)
+on_threads(dispatch, 1)
+"""
+
+# The text-log watcher puts an event on the host's bounded queue, whose
+# consumer has gone: the put waits for ever.
+WATCHER_ON_A_FULL_QUEUE = r"""
+import queue
+from service import paths, watchers
+
+sys.stdout = io.StringIO()  # the watcher's own lines
+root = tempfile.mkdtemp()
+paths.point_at(game_root=root, config_dir=root)
+os.makedirs(os.path.dirname(paths.text_log_path()))
+open(paths.text_log_path(), "w").close()
+watchers.POLL_INTERVAL = 0.001
+putting = threading.Event()
+
+class FullQueue(queue.Queue):
+    def put(self, item, block=True, timeout=None):
+        putting.set()
+        super().put(item, block, timeout)
+
+events = FullQueue(maxsize=1)
+events.put_nowait("unread")
+watchers.MtgoLogWatcher(events).start()
+while not putting.is_set():
+    with open(paths.text_log_path(), "a") as f:
+        f.write("12:00:00 [INF] Draft complete, moving to deck building\n")
+    putting.wait(0.05)
+"""
+
+# Both watchers sleep an hour between their rounds.
+WATCHERS_ON_A_LONG_POLL_INTERVAL = r"""
+import queue
+from service import paths, watchers
+
+root = tempfile.mkdtemp()
+paths.point_at(game_root=root, config_dir=root)
+os.makedirs(paths.game_log_dir())
+watchers.POLL_INTERVAL = 3600
+watchers.Watcher(paths.game_log_dir(), queue.Queue()).start()
+watchers.MtgoLogWatcher(queue.Queue()).start()
+time.sleep(0.2)  # both in their first sleep
+"""
+
+
+@pytest.mark.parametrize("script, output", [
+    (LATE_SIGN_IN_CANCEL, "cancelled, poller ended: True\n"),
+    (LATE_SIGN_OUT, "signed out: {'ok': True}\n"),
+    (DECK_STATE_LOCK, "deck saved\n"),
+    (WATCHER_ON_A_FULL_QUEUE, ""),
+    (WATCHERS_ON_A_LONG_POLL_INTERVAL, ""),
+], ids=["late sign-in cancel", "late sign-out", "host lock taken in a bridge callback and around module calls",
+        "watcher on a full bounded queue", "watchers on a long poll interval"])
+def test_the_exit_waits_for_no_thread_before_the_interpreter_finalizes(script, output):
+    assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16,
+                         output=output + "exit reached at once: True\n", bound_s=120)
 
 
 # A thread of the parent is inside a module call (the host's save function
-# returns once the child has ended) while the main thread forks. The child has
-# no such thread: nothing is under way for its exit to wait for.
+# returns once the child has ended) while the main thread forks: the child
+# exits at once.
 FORKED_CHILD = r"""
-def exit_wait_ended():
-    if os.getpid() != parent:
-        print("child's exit wait ran out:", probe.exit_wait_ran_out(), flush=True)
-
-parent = os.getpid()
-atexit.register(exit_wait_ended)
-import _qv_probe as probe
 from service import auth
 
 inside, release = threading.Event(), threading.Event()
@@ -172,14 +288,14 @@ threading.Thread(target=lambda: manager._save_token("t", "e@x"), daemon=True).st
 inside.wait()
 pid = os.fork()
 if pid == 0:
-    print("calls under way in the child:", probe.calls_under_way(), flush=True)
+    main_ended()
     sys.exit(0)
 _, status = os.waitpid(pid, 0)
 release.set()
+main_ended()
 sys.exit(os.waitstatus_to_exitcode(status))
 """
 
 
 def test_a_forked_childs_exit_waits_for_no_call_of_its_parents_threads():
-    assert_exits_cleanly(COMMON + FORKED_CHILD, runs=4,
-                         output="calls under way in the child: 0\nchild's exit wait ran out: False\n", bound_s=30)
+    assert_exits_cleanly(COMMON + FORKED_CHILD, runs=4, output="exit reached at once: True\n" * 2, bound_s=30)

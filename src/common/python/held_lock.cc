@@ -1,14 +1,11 @@
 #include "common/python/held_lock.h"
 
-#include "common/python/daemon_exit.h"
-
 namespace py = pybind11;
 
 namespace qv {
 
 HeldLock::HeldLock(py::object lock) : lock_(std::move(lock)) {
   lock_.attr("acquire")();
-  module_lock_taken();
 }
 
 HeldLock::~HeldLock() {
@@ -18,7 +15,6 @@ HeldLock::~HeldLock() {
     Py_DECREF(r);
   else
     PyErr_Clear();
-  module_lock_released();
 }
 
 }  // namespace qv

@@ -56,27 +56,13 @@ py::object direct_int(py::handle value) {
 
 PYBIND11_MODULE(_qv_probe, m) {
   qv::install_daemon_exit_handler();
-  // A loop's round: a GIL-free sleep, its check, then Python code.
+  // A loop's round: a GIL-free sleep, then Python code.
   m.def("away_then_call", [](double seconds, py::function then) {
-    qv::DaemonLoop loop;
     qv::without_gil([&] { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
-    loop.park_if_exiting();
     then();
   });
-  m.def("calls_under_way", &qv::calls_under_way);
-  m.def("exit_wait_ran_out", &qv::exit_wait_ran_out);
-  m.def("in_section", [](py::function fn) {
-    qv::PythonSection section;
-    return fn();
-  });
-  m.def("join_thread", [](py::handle thread, double seconds) {
-    qv::PythonSection section;
-    qv::join_thread(thread, seconds);
-  });
-  m.def("wait_for_event", [](py::handle event, double seconds) {
-    qv::DaemonLoop loop;
-    return qv::wait_for_event(event, seconds, loop);
-  });
+  m.def("join_thread", &qv::join_thread);
+  m.def("wait_for_event", &qv::wait_for_event);
   m.def("print_line", [](const std::string& line) { qv::print_line(line); });
   m.def("exception_text", [](py::function fn) -> py::str {
     try {

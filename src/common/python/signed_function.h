@@ -38,8 +38,7 @@ inline std::string method_text_signature(std::string_view name, std::string_view
 
 // Defines the module function `name(params)` with `doc` after its text
 // signature. `extra` are pybind11 attributes such as py::arg("a") = "", in the
-// order of `params`. It runs in no Python section of its own: one called on
-// threads that hold no section passes pybind11::call_guard<PythonSection>().
+// order of `params`.
 template <typename Func, typename... Extra>
 void def_function(pybind11::module_& module, const char* name, const char* params, const char* doc, Func&& f,
                   const Extra&... extra) {
@@ -49,16 +48,14 @@ void def_function(pybind11::module_& module, const char* name, const char* param
   module.def(name, std::forward<Func>(f), text_signature(name, params, doc).c_str(), extra...);
 }
 
-// Defines the method `name(self, params)` on the pybind11 class `cls`. The
-// web view calls it on threads of its own, so it runs in a Python section
-// (daemon_exit.h).
+// Defines the method `name(self, params)` on the pybind11 class `cls`, which
+// the web view calls on threads of its own.
 template <typename Class, typename Func, typename... Extra>
 void def_bridge_method(Class& cls, const char* name, const char* params, Func&& f, const Extra&... extra) {
   install_daemon_exit_handler();
   pybind11::options options;
   options.disable_function_signatures();
-  cls.def(name, std::forward<Func>(f), method_text_signature(name, params).c_str(), extra...,
-          pybind11::call_guard<PythonSection>());
+  cls.def(name, std::forward<Func>(f), method_text_signature(name, params).c_str(), extra...);
 }
 
 // A C++ function taking the instance as its first argument, as a method for
@@ -66,7 +63,7 @@ void def_bridge_method(Class& cls, const char* name, const char* params, Func&& 
 // it binds like a def in a class body (obj.method is a bound method). pybind11
 // treats a function named "__init__" as a constructor of its own classes, so
 // an initialiser goes by "init" inside and is stored under "__init__" by the
-// caller. Any thread may call it, so it runs in a Python section.
+// caller.
 template <typename Func, typename... Extra>
 pybind11::object make_method(const char* name, const char* params, Func&& f, const Extra&... extra) {
   install_daemon_exit_handler();
@@ -74,8 +71,7 @@ pybind11::object make_method(const char* name, const char* params, Func&& f, con
   pybind11::options options;
   options.disable_function_signatures();
   pybind11::cpp_function function(std::forward<Func>(f), pybind11::name(name),
-                                  method_text_signature(name, params).c_str(), extra...,
-                                  pybind11::call_guard<PythonSection>());
+                                  method_text_signature(name, params).c_str(), extra...);
   return steal_or_throw(PyInstanceMethod_New(function.ptr()));
 }
 
