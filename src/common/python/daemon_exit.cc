@@ -20,7 +20,8 @@ namespace qv {
 namespace {
 
 // The thread running the exit, noted by this module's atexit handler (every
-// module links its own copy of this file). Unset until then: no thread hangs.
+// module links its own copy of this file). Until it is noted, a thread that
+// comes back while finalizing is left to the personality routines below.
 std::atomic<std::thread::id> g_exit_thread;
 bool g_handler_installed = false;  // under the GIL
 
