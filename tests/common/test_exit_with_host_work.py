@@ -208,8 +208,8 @@ bridge = api.Api(deck_state=DeckState(), config={})
 
 def dispatch():
     with deck_lock:
-        bridge.get_session_record()
         bridge.ping()
+        bridge.get_turn_indicator()
 
 on_threads(bridge.get_deck_state, 2)
 on_threads(dispatch, 1)
@@ -231,7 +231,8 @@ putting = threading.Event()
 
 class FullQueue(queue.Queue):
     def put(self, item, block=True, timeout=None):
-        putting.set()
+        if isinstance(item, dict):  # the watcher's event
+            putting.set()
         super().put(item, block, timeout)
 
 events = FullQueue(maxsize=1)
