@@ -158,7 +158,7 @@ void init_curl_once() {
 
 }  // namespace
 
-std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) try {
+std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request, const KeepWaiting& keep_waiting) try {
   init_curl_once();
   for (const auto& [name, value] : request.headers) {
     if (name.empty() || !safe_header_text(name) || name.find(':') != std::string::npos ||
@@ -236,30 +236,38 @@ std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) tr
   // The multi interface lets the wait for the answer be bounded per wait, as
   // a socket time-out bounds each read, down to the millisecond: curl's own
   // idle limit (CURLOPT_LOW_SPEED_TIME) counts whole seconds only, and
-  // CURLOPT_TIMEOUT would bound a slow but steady answer as a whole.
+  // CURLOPT_TIMEOUT would bound a slow but steady answer as a whole. Between
+  // its waits, the caller's KeepWaiting is asked.
   curl_multi_add_handle(multi.get(), e);
+  // However the exchange ends, the easy handle leaves the multi handle before
+  // either is cleaned up.
+  struct Attached {
+    CURLM* multi;
+    CURL* easy;
+    ~Attached() { curl_multi_remove_handle(multi, easy); }
+  } attached{multi.get(), e};
   const auto limit = std::chrono::milliseconds(timeout_ms);
+  const auto ask_every = std::chrono::milliseconds(kKeepWaitingEveryMs);
+  auto last_asked = Clock::now();
   for (;;) {
     int running = 0;
     CURLMcode step = curl_multi_perform(multi.get(), &running);
-    if (step != CURLM_OK) {
-      curl_multi_remove_handle(multi.get(), e);
-      return transport(curl_multi_strerror(step));
-    }
+    if (step != CURLM_OK) return transport(curl_multi_strerror(step));
     if (running == 0) break;
-    auto idle = Clock::now() - exchange.last_activity;
-    // Until the connection is up, curl's connection time-out is in charge.
-    if (exchange.connected && idle >= limit) {
-      curl_multi_remove_handle(multi.get(), e);
-      return HttpFailure{HttpFailure::Kind::timeout, "timed out"};
+    auto now = Clock::now();
+    if (keep_waiting && now - last_asked >= ask_every) {
+      if (!keep_waiting()) return HttpFailure{HttpFailure::Kind::abandoned, "abandoned"};
+      now = last_asked = Clock::now();
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle).count();
+    auto idle = now - exchange.last_activity;
+    // Until the connection is up, curl's connection time-out is in charge.
+    if (exchange.connected && idle >= limit) return HttpFailure{HttpFailure::Kind::timeout, "timed out"};
+    auto until = limit - idle;
+    if (keep_waiting) until = std::min(until, ask_every - (now - last_asked));
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until).count();
     int wait_ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
     step = curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
-    if (step != CURLM_OK) {
-      curl_multi_remove_handle(multi.get(), e);
-      return transport(curl_multi_strerror(step));
-    }
+    if (step != CURLM_OK) return transport(curl_multi_strerror(step));
   }
 
   CURLcode result = CURLE_OK;
@@ -267,7 +275,6 @@ std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request) tr
   while (CURLMsg* message = curl_multi_info_read(multi.get(), &left_in_queue)) {
     if (message->msg == CURLMSG_DONE) result = message->data.result;
   }
-  curl_multi_remove_handle(multi.get(), e);
   if (exchange.body_too_large || result == CURLE_FILESIZE_EXCEEDED) return too_large(request.max_answer_bytes);
   if (result != CURLE_OK) return failure_of(e, result, detail);
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &exchange.response.status);

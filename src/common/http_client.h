@@ -4,6 +4,7 @@
 // (python/http.h) releases the GIL around it and raises what urllib would.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,15 +54,25 @@ struct HttpResponse {
 // reports as a failure to connect), TLS, or a header name or value holding a
 // line break (refused before anything is sent), or a body longer than
 // `max_answer_bytes` ("answer larger than N bytes", whatever the status).
+// `abandoned`: the caller's KeepWaiting said to stop waiting ("abandoned").
 // `reason` is readable text.
 struct HttpFailure {
-  enum class Kind { timeout, transport };
+  enum class Kind { timeout, transport, abandoned };
   Kind kind = Kind::transport;
   std::string reason;
 };
 
+// Asked every kKeepWaitingEveryMs milliseconds while an exchange is under
+// way, no more often however busy the connection: false abandons the
+// exchange, which ends as HttpFailure::Kind::abandoned. It lets a caller whose
+// thread has other duties while it waits (the interpreter's main thread runs
+// Python's signal handlers) attend to them. Must not throw.
+using KeepWaiting = std::function<bool()>;
+inline constexpr int kKeepWaitingEveryMs = 50;
+
 // Sends `request` and waits for the whole answer. Every status is an answer
-// (a 3xx is returned, not followed). Never throws; thread-safe.
-std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request);
+// (a 3xx is returned, not followed). An empty `keep_waiting` is never asked.
+// Never throws; thread-safe.
+std::variant<HttpResponse, HttpFailure> http_send(const HttpRequest& request, const KeepWaiting& keep_waiting = {});
 
 }  // namespace qv

@@ -430,7 +430,17 @@ void stop(py::object self) {
     if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
     self.attr("_stop") = true;
   }
-  qv::call_method(self, "_flush_once");
+  try {
+    qv::call_method(self, "_flush_once");
+  } catch (py::error_already_set& e) {
+    // Ctrl+C or a SIGTERM handler's SystemExit cut the last upload short:
+    // its batch is back in the buffer, and the process is on its way out.
+    // What is pending is written at once, a flush thread's upload under way
+    // included, so that no event leaves with the process.
+    if (qv::is_ordinary_error(e)) throw;
+    qv::call_method(self, "_save_pending");
+    throw;
+  }
   wait_for_loop_flush(self);
   qv::call_method(self, "_save_pending");
 }

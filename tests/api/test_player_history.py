@@ -7,6 +7,7 @@ import socket
 import time
 
 import pytest
+from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
 from local_server import QuietHandler, serve
 
 from service import api as api_module
@@ -173,6 +174,30 @@ def test_no_backend_listening_is_an_error(bridge, monkeypatch):
     monkeypatch.setattr(api_module, "BACKEND_BASE", f"http://127.0.0.1:{port}")
     assert bridge.get_player_history("bo") == {"available": False, "reason": "error"}
     assert "bo" in bridge._player_history_cache
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_during_the_request_leaves_the_call_and_caches_nothing(tmp_path, backend_kind, signum, raised):
+    script = f"""
+from service import api, paths
+paths.point_at(config_dir=FOLDER)
+api.BACKEND_BASE = BASE
+api.HTTP_TIMEOUT_S = {REQUEST_TIMEOUT_S}
+
+class SignIn:
+    def signed_in_status(self):
+        return {{"signed_in": True}}
+
+    def get_token(self):
+        return "tok-1"
+
+bridge = api.Api(auth_mgr=SignIn())
+print(outcome(lambda: bridge.get_player_history("Bo")))
+print(bridge._player_history_cache)
+"""
+    with WaitingBackend(backend_kind) as backend:
+        assert interrupt(script, backend, signum, tmp_path) == raised + "\n{}\n"
 
 
 @pytest.mark.parametrize("first, age, refetched", [

@@ -5,6 +5,7 @@ import urllib.request
 import pytest
 
 from conftest import Reply
+from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
 from service import auth
 
 
@@ -82,3 +83,28 @@ def test_arguments_of_the_wrong_type_are_refused_before_any_request(backend, man
         with pytest.raises(TypeError):
             call()
     assert not backend.seen()
+
+
+@pytest.mark.parametrize("call", ["m.refresh_me()", "m.start_device_flow('Desk', False)"])
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_during_a_request_leaves_the_call_and_the_sign_in_as_it_was(tmp_path, backend_kind, signum,
+                                                                             raised, call):
+    # A failed request would keep the cached profile (refresh) or end the flow
+    # in "error" and tell the listeners (start).
+    script = f"""
+from service import auth
+auth.AUTH_API_BASE = BASE + "/api/auth"
+auth.HTTP_TIMEOUT_S = {REQUEST_TIMEOUT_S}
+config = {{"auth_token": "tok-1", "auth_email": "me@example.test", "auth_validated_at": "2026-01-01T00:00:00Z"}}
+saves, events = [], []
+m = auth.AuthManager(config, lambda c: saves.append(dict(c)))
+m.add_listener(lambda event, payload: events.append(event))
+def state():
+    return dict(config), m.signed_in_status(), m.device_flow_status()
+before = state()
+print(outcome(lambda: {call}))
+print(state() == before, saves, events)
+"""
+    with WaitingBackend(backend_kind) as backend:
+        assert interrupt(script, backend, signum, tmp_path) == raised + "\nTrue [] []\n"

@@ -3,6 +3,7 @@ answers and failures as urllib.request.urlopen reports them."""
 import http.client
 import http.server
 import json
+import signal
 import socket
 import ssl
 import subprocess
@@ -14,6 +15,8 @@ import urllib.request
 import pytest
 
 import _qv_probe as probe
+from interrupted_request import (BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, finish, interrupt,
+                                 read_line, start_child, wait_for_request)
 from local_server import QuietHandler
 from local_server import serve as serve_backend
 
@@ -207,6 +210,39 @@ def test_slow_answer_times_out_like_urllib_while_other_threads_run(server):
 def test_time_out_bounds_each_wait_not_the_whole_answer(server):
     status, _, _, body = probe.send_http("GET", base(server) + "/drip", [], None, 0.6)
     assert (status, body) == (200, b"drips")
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_handler_that_raises_ends_a_request_waiting_on_the_main_thread(tmp_path, backend_kind, signum,
+                                                                                raised):
+    script = f"""
+import _qv_probe as probe
+print(outcome(lambda: probe.send_http("GET", BASE + "/ok", [], None, {REQUEST_TIMEOUT_S})))
+"""
+    with WaitingBackend(backend_kind) as backend:
+        assert interrupt(script, backend, signum, tmp_path) == raised + "\n"
+
+
+def test_a_handler_that_returns_runs_while_the_request_waits_and_the_request_goes_on(tmp_path):
+    script = f"""
+import _qv_probe as probe
+signal.signal(signal.SIGUSR1, lambda signum, frame: print("handled", flush=True))
+print(probe.send_http("GET", BASE + "/ok", [], None, {REQUEST_TIMEOUT_S})[::3])
+"""
+    with WaitingBackend("silent") as backend:
+        child = start_child(script, backend, tmp_path)
+        try:
+            wait_for_request(child, backend)
+            child.send_signal(signal.SIGUSR1)
+            # The answer is held until the handler has said it ran.
+            assert read_line(child) == "handled\n"
+            backend.release.set()
+            assert finish(child)[:2] == (0, "(200, b'late')\n")
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.communicate()
 
 
 @pytest.fixture

@@ -11,6 +11,7 @@ import urllib.request
 import pytest
 
 from conftest import burn_index, write_cache
+from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
 
 DAY = 86400
 
@@ -198,6 +199,26 @@ def test_slow_backend_times_out_and_other_threads_run_meanwhile(fl, backend, con
         t.join()
     assert capsys.readouterr().out == "[fieldlens] index fetch failed for Modern: timed out\n"
     assert len(ticks) >= 5  # the wait did not hold the interpreter
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_during_the_download_leaves_the_call_unprinted_and_the_cache_file_untouched(
+        config_dir, backend_kind, signum, raised):
+    # An outdated copy, which a failed download would serve after a printed line.
+    path = write_cache(config_dir, "modern", 1_000_000.0, burn_index("Last Week's Burn"))
+    before = path.read_bytes(), path.stat().st_mtime_ns
+    script = f"""
+from service import fieldlens, paths
+paths.point_at(config_dir=FOLDER)
+fieldlens.INDEX_URL = BASE + "/api/archetype-index/{{fmt}}"
+fieldlens.FETCH_TIMEOUT_S = {REQUEST_TIMEOUT_S}
+print(outcome(lambda: fieldlens.fetch_format_index("Modern")))
+"""
+    with WaitingBackend(backend_kind) as backend:
+        assert interrupt(script, backend, signum, config_dir) == raised + "\n"
+    assert (path.read_bytes(), path.stat().st_mtime_ns) == before
+    assert os.listdir(config_dir) == ["meta_index_modern.json"]
 
 
 @pytest.mark.parametrize("body, message", [

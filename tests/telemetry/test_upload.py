@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
 from service import telemetry
 from telemetry_fakes import Answer, buffered_numbers, record_events
 
@@ -368,3 +369,47 @@ def test_stop_writes_the_batch_a_dripping_server_keeps_under_way(collector, inta
     else:
         assert pending_numbers(pending_path) == on_disk_after
     assert buffered_numbers(c) == (on_disk_after or [])
+
+
+# A collector of the child process, its pending-events file in the child's folder.
+CHILD_COLLECTOR = f"""
+from service import telemetry
+telemetry.ENDPOINT_URL = BASE + "/api/telemetry"
+telemetry.PERSIST_PATH = FOLDER + "/pending.json"
+telemetry.HTTP_TIMEOUT_S = {REQUEST_TIMEOUT_S}
+c = telemetry.TelemetryCollector({{"telemetry_opt_in": True, "user_anon_id": "anon-1"}}, lambda cfg: None)
+"""
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_during_an_upload_puts_its_batch_back_and_leaves_the_pending_file(tmp_path, backend_kind,
+                                                                                   signum, raised):
+    # Restored events: a batch of them that went out would leave the file.
+    path = tmp_path / "pending.json"
+    path.write_text(json.dumps({"events": [{"event_id": f"id-{n}", "data": {"n": n}} for n in range(30)]}))
+    before = path.read_bytes(), path.stat().st_mtime_ns
+    script = CHILD_COLLECTOR + """
+print(outcome(c._flush_once))
+print([e["data"]["n"] for e in c._buffer], c._in_flight, c._retry_delay)
+"""
+    with WaitingBackend(backend_kind) as backend:
+        out = interrupt(script, backend, signum, tmp_path)
+    assert out == f"[telemetry] restored 30 pending events\n{raised}\n{list(range(30))} [] 0\n"
+    assert (path.read_bytes(), path.stat().st_mtime_ns) == before
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("backend_kind", BACKENDS)
+def test_a_signal_during_the_last_upload_of_stop_still_writes_the_pending_events(tmp_path, backend_kind, signum,
+                                                                                raised):
+    path = tmp_path / "pending.json"
+    script = CHILD_COLLECTOR + """
+for n in range(30):
+    c.record("draft_pick", "mkm", {"n": n})
+print(outcome(c.stop))
+"""
+    with WaitingBackend(backend_kind) as backend:
+        out = interrupt(script, backend, signum, tmp_path)
+    assert out == f"[telemetry] persisted 30 pending events to {path}\n{raised}\n"
+    assert pending_numbers(path) == list(range(30))

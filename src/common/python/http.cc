@@ -32,10 +32,38 @@ py::object header_message(const HttpHeaders& headers) {
   return message;
 }
 
+// Whether the calling thread is the interpreter's main thread, the only one
+// that runs Python's signal handlers.
+bool on_main_thread() {
+  py::object main = py::module_::import("threading").attr("main_thread")();
+  return py::int_(PyThread_get_thread_ident()).equal(main.attr("ident"));
+}
+
+// http_send with the GIL released. On the main thread the GIL is taken back
+// between the exchange's short waits to run the signal handlers due, as
+// Python's own socket waits do when a signal cuts them short: a handler that
+// raises (KeyboardInterrupt for Ctrl+C, SystemExit from a SIGTERM handler)
+// abandons the exchange, and its exception leaves the call. Other threads
+// are never woken for it.
+std::variant<HttpResponse, HttpFailure> exchange(const HttpRequest& request) {
+  if (!on_main_thread()) return without_gil([&] { return http_send(request); });
+  bool raised = false;
+  struct _ts* state = save_thread();
+  auto outcome = http_send(request, [&] {
+    restore_thread_or_hang(state);
+    raised = PyErr_CheckSignals() != 0;
+    state = save_thread();
+    return !raised;
+  });
+  restore_thread_or_hang(state);
+  if (raised) throw py::error_already_set();
+  return outcome;
+}
+
 }  // namespace
 
 HttpResponse send_http(const HttpRequest& request, long error_from) {
-  auto outcome = without_gil([&] { return http_send(request); });
+  auto outcome = exchange(request);
   if (auto* failure = std::get_if<HttpFailure>(&outcome)) {
     if (failure->kind == HttpFailure::Kind::timeout) {
       raise(PyExc_TimeoutError, py::str(failure->reason));

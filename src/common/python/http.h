@@ -9,10 +9,12 @@
 
 namespace qv {
 
-// Sends `request` with the GIL released for the whole exchange. Returns the
-// answer for a status below `error_from` (400 as urllib: a 3xx is then
-// returned, never followed; 300 for a caller to whom an unfollowed redirect is
-// a failure). Raises (as pybind11::error_already_set):
+// Sends `request` with the GIL released for the whole exchange; on the
+// interpreter's main thread, Python's signal handlers run while it waits, and
+// one that raises ends the request. Returns the answer for a status below
+// `error_from` (400 as urllib: a 3xx is then returned, never followed; 300 for
+// a caller to whom an unfollowed redirect is a failure). Raises (as
+// pybind11::error_already_set):
 // - urllib.error.HTTPError for a status of `error_from` or more: .code is the status,
 //   str(e) "HTTP Error 404: Not Found", .headers and a readable body as urllib
 //   gives them;
@@ -20,7 +22,9 @@ namespace qv {
 // - urllib.error.URLError(reason) for any other failure, its .reason the
 //   failure's text, so str(e) reads as urllib's ("<urlopen error [Errno 111]
 //   Connection refused>", "<urlopen error timed out>" for a connection not
-//   made in time).
+//   made in time);
+// - what a signal handler raised while the request waited on the main thread
+//   (KeyboardInterrupt, SystemExit), the exchange abandoned.
 // Needs the GIL.
 HttpResponse send_http(const HttpRequest& request, long error_from = 400);
 
