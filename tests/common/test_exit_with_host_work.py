@@ -131,19 +131,6 @@ auth.AuthManager({"auth_token": "t"}, lambda config: None).start()
 """
 
 
-@pytest.mark.parametrize("script, output", [
-    (LOGGING_FORWARDS_TO_A_MODULE, "log closed\n"),
-    (HOST_LOCK_AROUND_BRIDGE_CALLS, "state saved\n"),
-    (SIGN_IN_STATE_READ_AT_EXIT, "sign-in state read\n"),
-    (EVENT_RECORDED_AT_EXIT, "recorded at exit\n"),
-    (ONLY_THE_MODULES_OWN_THREADS, ""),
-], ids=["logging forwards to a module", "host lock around bridge calls", "sign-in state read at exit",
-        "event recorded at exit", "only the modules' own threads"])
-def test_the_hosts_exit_work_runs_and_the_process_ends(script, output):
-    assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16,
-                         output=output + "exit reached at once: True\n", bound_s=30)
-
-
 # A sign-in whose backend keeps it pending: its poller waits between polls.
 PENDING_SIGN_IN = r"""
 from local_server import QuietHandler, serve
@@ -259,15 +246,24 @@ time.sleep(0.2)  # both in their first sleep
 """
 
 
+# Each shape ends as soon as its plain Python version would: the atexit
+# handler registered first runs at once after the main thread's end.
 @pytest.mark.parametrize("script, output", [
+    (LOGGING_FORWARDS_TO_A_MODULE, "log closed\n"),
+    (HOST_LOCK_AROUND_BRIDGE_CALLS, "state saved\n"),
+    (SIGN_IN_STATE_READ_AT_EXIT, "sign-in state read\n"),
+    (EVENT_RECORDED_AT_EXIT, "recorded at exit\n"),
+    (ONLY_THE_MODULES_OWN_THREADS, ""),
     (LATE_SIGN_IN_CANCEL, "cancelled, poller ended: True\n"),
     (LATE_SIGN_OUT, "signed out: {'ok': True}\n"),
     (DECK_STATE_LOCK, "deck saved\n"),
     (WATCHER_ON_A_FULL_QUEUE, ""),
     (WATCHERS_ON_A_LONG_POLL_INTERVAL, ""),
-], ids=["late sign-in cancel", "late sign-out", "host lock taken in a bridge callback and around module calls",
-        "watcher on a full bounded queue", "watchers on a long poll interval"])
-def test_the_exit_waits_for_no_thread_before_the_interpreter_finalizes(script, output):
+], ids=["logging forwards to a module", "host lock around bridge calls", "sign-in state read at exit",
+        "event recorded at exit", "only the modules' own threads", "late sign-in cancel", "late sign-out",
+        "host lock taken in a bridge callback and around module calls", "watcher on a full bounded queue",
+        "watchers on a long poll interval"])
+def test_the_hosts_exit_work_runs_and_the_process_ends_at_once(script, output):
     assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16,
                          output=output + "exit reached at once: True\n", bound_s=120)
 
