@@ -1,7 +1,6 @@
 """Fake backends on 127.0.0.1: an HTTP server in a daemon thread running a
-handler the test writes, and the ways such a handler answers."""
+handler the test writes, and the way such a handler answers."""
 import threading
-import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -22,23 +21,6 @@ class QuietHandler(BaseHTTPRequestHandler):
             self.wfile.write(body)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client stopped waiting (a time-out under test)
-
-
-def drip_answer(handler, status, lines, interval):
-    """Makes `handler` answer `status` with an empty body, sending its status
-    line and then each of `lines` header lines `interval` seconds apart: every
-    wait of the client stays under its time-out, while the answer as a whole
-    takes as long as the test needs."""
-    try:
-        handler.wfile.write(f"HTTP/1.1 {status} Dripping\r\n".encode())
-        for n in range(lines):
-            time.sleep(interval)
-            handler.wfile.write(f"X-Drip-{n}: {n}\r\n".encode())
-        time.sleep(interval)
-        handler.wfile.write(b"Content-Length: 0\r\n\r\n")
-        handler.wfile.flush()
-    except (BrokenPipeError, ConnectionResetError):
-        pass  # the client stopped waiting
 
 
 def serve(handler_class):
