@@ -3,6 +3,7 @@ answers and failures as urllib.request.urlopen reports them."""
 import http.client
 import http.server
 import json
+import select
 import socket
 import ssl
 import subprocess
@@ -247,7 +248,8 @@ def full_port():
         for filler in fillers:
             filler.setblocking(False)
             filler.connect_ex(("127.0.0.1", port))
-        time.sleep(0.05)
+        # The one connection made fills the backlog; the others are never answered.
+        assert select.select([], fillers, [], LONG_S)[1], "no connection made"
         yield port
         for filler in fillers:
             filler.close()
