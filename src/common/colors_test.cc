@@ -67,7 +67,9 @@ TEST(ColorLetters, InColorOrderSortsAndMergesOrNamesTheStrayCharacter) {
     std::string out;
     char stray = 0;
     EXPECT_EQ(in_color_order(c.letters, out, stray), c.ok) << c.letters;
-    if (c.ok) EXPECT_EQ(out, c.out) << c.letters;
+    if (c.ok) {
+      EXPECT_EQ(out, c.out) << c.letters;
+    }
     EXPECT_EQ(stray, c.stray) << c.letters;
   }
 }

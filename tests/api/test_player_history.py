@@ -4,6 +4,7 @@ opponent's newest archetype to the match on screen. The backend is a fake
 on 127.0.0.1; the clock is time.time, set by the tests."""
 import json
 import socket
+import threading
 import time
 
 import pytest
@@ -19,30 +20,46 @@ PATH = "/api/player-history/"
 T0 = 1_800_000_000.0
 
 
+# An answer that never comes: the request is held until the test has ended.
+NEVER = object()
+
+
 class FakeHistoryBackend:
     """Answers GET /api/player-history/<key> from `answers` by key: a JSON value
-    (status 200), or (status, raw body[, delay in seconds]); an unknown key is
-    404. Records each request's path and headers."""
+    (status 200), (status, raw body) or NEVER; an unknown key is 404. Records
+    each request's path and headers."""
 
     def __init__(self):
         self.answers = {}
         self.requests = []
+        self.arrived = threading.Condition()
+        self.ended = threading.Event()
         backend = self
 
         class Handler(QuietHandler):
             def do_GET(self):
-                backend.requests.append((self.path, list(self.headers.items())))
+                with backend.arrived:
+                    backend.requests.append((self.path, list(self.headers.items())))
+                    backend.arrived.notify_all()
                 answer = backend.answers.get(self.path[len(PATH):], (404, b'{"detail": "no such player"}'))
+                if answer is NEVER:
+                    backend.ended.wait()
+                    return
                 if not isinstance(answer, tuple):
                     answer = (200, json.dumps(answer).encode())
-                status, body, delay = (*answer, 0)[:3]
-                time.sleep(delay)
-                self.answer(status, body)
+                self.answer(*answer)
 
         self.server, self.base = serve(Handler)
 
     def keys(self):
         return [path[len(PATH):] for path, _ in self.requests]
+
+    def keys_once_arrived(self, count):
+        """The keys asked for, once `count` requests have reached the handler: a
+        client that gave up waiting may return before its request got there."""
+        with self.arrived:
+            assert self.arrived.wait_for(lambda: len(self.requests) >= count, 60), self.keys()
+        return self.keys()
 
 
 @pytest.fixture
@@ -50,6 +67,7 @@ def backend(monkeypatch):
     fake = FakeHistoryBackend()
     monkeypatch.setattr(api_module, "BACKEND_BASE", fake.base)
     yield fake
+    fake.ended.set()
     fake.server.shutdown()
     fake.server.server_close()
 
@@ -152,16 +170,19 @@ def test_the_request_and_what_is_cached(bridge, backend):
     ((302, b'{"entries": []}'), "error"),  # a redirect is not followed, the token never leaves
     ((200, b"<html>busy</html>"), "error"),
     ((200, b'{"entries": [\xff]}'), "error"),
-    ((200, b'{"entries": []}', 1.5), "error"),  # slower than the time-out
+    (NEVER, "error"),
 ])
 def test_failed_requests_are_cached_and_never_printed(bridge, backend, clock, monkeypatch, capsys, answer,
                                                       reason):
-    monkeypatch.setattr(api_module, "HTTP_TIMEOUT_S", 0.5)
+    # Only the answer that never comes meets the short time-out: every other
+    # answer has the module's own, however slow the machine.
+    if answer is NEVER:
+        monkeypatch.setattr(api_module, "HTTP_TIMEOUT_S", 0.5)
     backend.answers["bo"] = answer
     assert bridge.get_player_history("Bo") == {"available": False, "reason": reason}
     clock.now += 299
     assert bridge.get_player_history("bo") == {"available": False, "reason": reason}
-    assert backend.keys() == ["bo"]
+    assert backend.keys_once_arrived(1) == ["bo"]
     assert bridge._player_history_cache["bo"][0] == T0
     assert bridge.deck_state.attached == []
     assert capsys.readouterr().out == ""

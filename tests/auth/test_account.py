@@ -58,7 +58,8 @@ def test_refresh_stores_the_account_and_tells(harness, backend, answer, email):
     assert h.events == [("auth-changed", result)]
 
 
-def test_unauthorized_refresh_signs_out_and_stops_the_flow(harness, backend):
+def test_unauthorized_refresh_signs_out_and_stops_the_flow(harness, backend, monkeypatch):
+    monkeypatch.setattr(auth, "_FLOW_JOIN_TIMEOUT_S", 60)  # the poller's end, not the time, ends the join
     backend.script("/device/init", init_answer())
     backend.script("/device/status", {"status": "pending"})
     backend.script("/me", Reply(401, b'{"error": "expired"}'))

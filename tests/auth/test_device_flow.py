@@ -71,7 +71,8 @@ def test_init_interval_and_lifetime_are_made_whole_seconds(harness, backend, giv
     assert h.manager._flow_interval == interval and type(h.manager._flow_interval) is int
     assert before + lifetime <= h.manager._flow_deadline <= after + lifetime
     assert status["state"] == "pending"
-    assert lifetime - 2 <= status["expires_in"] <= lifetime
+    # Whole seconds left, less however long the start took.
+    assert lifetime - (after - before) - 1 <= status["expires_in"] <= lifetime
 
 
 @pytest.mark.parametrize("asked, interval", [(10**30, 10**30), (-10**30, 1)])
@@ -212,11 +213,13 @@ def test_deadline_is_tested_at_the_start_of_each_cycle_only(harness, backend):
     assert len(backend.seen("/device/status")) == 1
 
 
-def test_time_left_is_whole_seconds_and_never_negative():
+def test_time_left_is_whole_seconds_and_never_negative(monkeypatch):
+    now = 1_700_000_000.5
+    monkeypatch.setattr(time, "time", lambda: now)
     m = auth.AuthManager({}, print)
-    for offset, allowed in [(-50, (0,)), (0, (0,)), (0.9, (0,)), (100.7, (99, 100))]:
-        m._flow_deadline = time.time() + offset
-        assert m.device_flow_status()["expires_in"] in allowed, offset
+    for offset, left in [(-50, 0), (0, 0), (0.9, 0), (100.7, 100)]:
+        m._flow_deadline = now + offset
+        assert m.device_flow_status()["expires_in"] == left, offset
 
 
 def test_the_flow_runs_on_the_clock_that_time_time_gives(harness, backend, monkeypatch):
@@ -293,7 +296,8 @@ def test_browser_failure_is_printed_and_the_flow_goes_on(harness, backend, monke
     assert status["state"] == "pending"
 
 
-def test_cancel_tells_the_backend_and_goes_idle(harness, backend):
+def test_cancel_tells_the_backend_and_goes_idle(harness, backend, monkeypatch):
+    monkeypatch.setattr(auth, "_FLOW_JOIN_TIMEOUT_S", 60)  # the poller's end, not the time, ends the join
     backend.script("/device/init", init_answer())
     backend.script("/device/status", {"status": "pending"})
     backend.script("/device/cancel", Reply(500, b"nope"))

@@ -120,7 +120,7 @@ def test_thread_class_is_a_real_thread():
     assert inspect.getfullargspec(cls.__init__).args == ["self", "label"]
     assert list(inspect.signature(t.run).parameters) == []
     t.start()
-    t.join(5)
+    t.join(60)
     assert t.seen == ["x"]
     assert "label" in vars(t)
 
@@ -212,15 +212,31 @@ def test_a_held_lock_is_released_after_the_call_and_after_an_error():
     assert not lock.locked()
 
 
+class AskedLock:
+    """A lock that tells when a thread has asked for it."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.asked = threading.Event()
+
+    def acquire(self):
+        self.asked.set()
+        return self.lock.acquire()
+
+    def release(self):
+        self.lock.release()
+
+
 def test_waiting_for_a_held_lock_lets_the_holder_run():
-    lock = threading.Lock()
+    lock = AskedLock()
     lock.acquire()
+    lock.asked.clear()
     got = []
     waiter = threading.Thread(target=lambda: got.append(probe.call_holding(lock, lambda: "in")), daemon=True)
     waiter.start()
-    time.sleep(0.1)      # the holder needs the interpreter while the waiter waits
+    assert lock.asked.wait(60)  # the holder needs the interpreter while the waiter waits
     lock.release()
-    waiter.join(5)
+    waiter.join(60)
     assert got == ["in"]
 
 

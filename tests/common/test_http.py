@@ -3,6 +3,7 @@ answers and failures as urllib.request.urlopen reports them."""
 import http.client
 import http.server
 import json
+import select
 import signal
 import socket
 import ssl
@@ -33,15 +34,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.server.received.append((self.command, self.path, list(self.headers.items()), body))
         route = self.path
         if route == "/slow":
-            self.server.release.wait(5)
-            return self._send(200, b"late")
+            self.server.release.wait()  # no answer: the test ends first
+            return
+        if route == "/gated":
+            self.server.arrived.set()
+            self.server.gate.wait()
+            return self._send(200, b"let through")
         if route == "/drip":
-            # Each piece comes well within the time-out, the whole does not.
+            body, gap = self.server.drip
             self.send_response(200)
-            self.send_header("Content-Length", "5")
+            self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            for piece in b"drips":
-                self.server.release.wait(0.2)
+            for piece in body:
+                self.server.release.wait(gap)
                 self.wfile.write(bytes([piece]))
                 self.wfile.flush()
             return
@@ -66,6 +71,9 @@ def serve(wrap=None):
     server.daemon_threads = True
     server.received = []
     server.release = threading.Event()
+    server.arrived = threading.Event()
+    server.gate = threading.Event()
+    server.drip = (b"drips", 0.2)  # the body "/drip" sends a byte at a time, and the seconds between bytes
     if wrap:
         server.socket = wrap(server.socket)
     thread = threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True)
@@ -75,6 +83,7 @@ def serve(wrap=None):
 
 def stop(server):
     server.release.set()
+    server.gate.set()
     server.shutdown()
     server.server_close()
 
@@ -90,6 +99,14 @@ def server():
     server = serve()
     yield server
     stop(server)
+
+
+# A time-out no answer of these servers comes near, however slow the machine:
+# the tests that mean to reach one give a short one of their own.
+LONG_S = 60
+# The time-out of a request that was given none: a time-out the exchange
+# ignored would never end a wait sooner.
+DEFAULT_TIMEOUT_S = 10
 
 
 def base(server, scheme="http"):
@@ -131,7 +148,7 @@ def test_requests_carry_only_the_callers_headers_in_order_and_the_body_as_sent(s
     for method, headers, sent, expected in cases:
         server.received.clear()
         status, reason, answer_headers, answer = probe.send_http(
-            method, base(server) + "/ok", headers, sent, 2)
+            method, base(server) + "/ok", headers, sent, LONG_S)
         assert (status, reason, answer) == (200, "OK", b'{"archetypes": []}')
         assert answer_headers[-3:] == [("X-Note", "one"), ("X-Note", "two"), ("Content-Length", "18")]
         [(got_method, path, got_headers, got_body)] = server.received
@@ -144,7 +161,7 @@ def test_threads_sending_at_once_each_get_their_own_answer(server):
 
     def send(i):
         try:
-            outcomes[i] = probe.send_http("GET", base(server) + paths[i], [], None, 2)[0]
+            outcomes[i] = probe.send_http("GET", base(server) + paths[i], [], None, LONG_S)[0]
         except urllib.error.HTTPError as e:
             with e:
                 outcomes[i] = e.code
@@ -160,8 +177,8 @@ def test_threads_sending_at_once_each_get_their_own_answer(server):
 @pytest.mark.parametrize("path", ["/missing", "/broken", "/teapot"])
 def test_error_status_raises_http_error_as_urllib_does(server, path):
     url = base(server) + path
-    ours = failure(lambda: probe.send_http("GET", url, [], None, 2))
-    theirs = failure(lambda: by_urllib("GET", url, [], None, 2))
+    ours = failure(lambda: probe.send_http("GET", url, [], None, LONG_S))
+    theirs = failure(lambda: by_urllib("GET", url, [], None, LONG_S))
     with ours, theirs:
         assert type(ours) is urllib.error.HTTPError
         assert str(ours) == str(theirs)  # "HTTP Error 404: Not Found"
@@ -173,43 +190,47 @@ def test_error_status_raises_http_error_as_urllib_does(server, path):
 
 
 def test_redirect_is_returned_not_followed(server):
-    status, reason, headers, body = probe.send_http("GET", base(server) + "/moved", [], None, 2)
+    status, reason, headers, body = probe.send_http("GET", base(server) + "/moved", [], None, LONG_S)
     assert (status, reason, body) == (302, "Found", b"why: /moved")
     assert ("Location", "/ok") in headers
     assert [path for _, path, _, _ in server.received] == ["/moved"]
 
 
-def test_slow_answer_times_out_like_urllib_while_other_threads_run(server):
+def test_slow_answer_times_out_like_urllib(server):
+    started = time.monotonic()
+    ours = failure(lambda: probe.send_http("GET", base(server) + "/slow", [], None, 0.4))
+    waited = time.monotonic() - started
+    theirs = failure(lambda: by_urllib("GET", base(server) + "/slow", [], None, 0.4))
+    assert (type(ours), str(ours)) == (type(theirs), str(theirs)) == (TimeoutError, "timed out")
+    # The upper bound only tells the time-out given from the default one; a
+    # loaded machine may be slow to wake the waiting thread.
+    assert 0.35 <= waited < DEFAULT_TIMEOUT_S
+
+
+def test_other_threads_run_while_a_request_waits(server):
+    # The answer waits for a thread that counts once the request has arrived:
+    # a wait that held the GIL would leave the count, and so the answer, to
+    # the time-out.
     ticks = 0
-    done = threading.Event()
 
     def count():
         nonlocal ticks
-        while not done.is_set():
+        server.arrived.wait()
+        while ticks < 10_000:
             ticks += 1
+        server.gate.set()
 
-    counter = threading.Thread(target=count)
-    counter.start()
-    started = time.monotonic()
-    try:
-        ours = failure(lambda: probe.send_http("GET", base(server) + "/slow", [], None, 0.4))
-        waited = time.monotonic() - started
-        ticks_during_wait = ticks
-    finally:
-        done.set()
-        counter.join()
-    theirs = failure(lambda: by_urllib("GET", base(server) + "/slow", [], None, 0.4))
-    assert (type(ours), str(ours)) == (type(theirs), str(theirs)) == (TimeoutError, "timed out")
-    # The upper bound only tells a time-out honoured from the default one; a
-    # loaded machine may be slow to wake the waiting thread.
-    assert 0.35 <= waited < 5
-    # The counting thread needs the GIL: it ran while the request waited.
-    assert ticks_during_wait > 10_000
+    threading.Thread(target=count, daemon=True).start()
+    assert probe.send_http("GET", base(server) + "/gated", [], None, LONG_S)[3] == b"let through"
 
 
 def test_time_out_bounds_each_wait_not_the_whole_answer(server):
-    status, _, _, body = probe.send_http("GET", base(server) + "/drip", [], None, 0.6)
-    assert (status, body) == (200, b"drips")
+    # The whole answer takes longer than the time-out by its gaps alone; each
+    # gap leaves the time-out seconds to spare.
+    time_out, gap = 3, 0.05
+    server.drip = (b"d" * (int(time_out / gap) + 10), gap)
+    status, _, _, body = probe.send_http("GET", base(server) + "/drip", [], None, time_out)
+    assert (status, body) == (200, server.drip[0])
 
 
 @pytest.mark.parametrize("signum, raised", SIGNALS)
@@ -263,7 +284,8 @@ def full_port():
         for filler in fillers:
             filler.setblocking(False)
             filler.connect_ex(("127.0.0.1", port))
-        time.sleep(0.05)
+        # The one connection made fills the backlog; the others are never answered.
+        assert select.select([], fillers, [], LONG_S)[1], "no connection made"
         yield port
         for filler in fillers:
             filler.close()
@@ -278,7 +300,7 @@ def test_no_connection_raises_url_error_as_urllib_does(request, port, text):
     url = f"http://127.0.0.1:{request.getfixturevalue(port)}/ok"
     started = time.monotonic()
     ours = failure(lambda: probe.send_http("GET", url, [], None, 0.4))
-    assert time.monotonic() - started < 5  # the time-out, not the default one
+    assert time.monotonic() - started < DEFAULT_TIMEOUT_S  # the time-out given, not the default one
     theirs = failure(lambda: by_urllib("GET", url, [], None, 0.4))
     assert type(ours) is type(theirs) is urllib.error.URLError
     assert str(ours) == str(theirs) == text
@@ -323,7 +345,8 @@ class Oversized(QuietHandler):
     """Answers whose bodies run past the bound the tests give: one streamed
     without a length until the client hangs up (capped, so that a client that
     reads on ends the test rather than hangs it), and one whose length is
-    announced and never sent."""
+    announced and never sent. The stream's end says whether the client hung
+    up before it."""
 
     def do_GET(self):
         self.send_response(200)
@@ -332,22 +355,27 @@ class Oversized(QuietHandler):
             self.end_headers()
             piece = b"x" * 65536
             try:
-                for _ in range(1024):  # 64 MB at most
+                for _ in range(1024):  # 64 MB at most, far past what the sockets buffer
                     self.wfile.write(piece)
             except OSError:
-                pass  # the client hung up: the test's point
+                self.server.hung_up = True  # the client hung up: the test's point
+            finally:
+                self.server.stream_ended.set()
         else:
             self.send_header("Content-Length", str(10**12))
             self.end_headers()
-            self.server.release.wait(10)
+            self.server.release.wait()
         self.close_connection = True
 
 
 @pytest.fixture
 def oversized():
     server, address = serve_backend(Oversized)
+    server.address = address
     server.release = threading.Event()
-    yield address
+    server.stream_ended = threading.Event()
+    server.hung_up = False
+    yield server
     server.release.set()
     server.shutdown()
     server.server_close()
@@ -356,16 +384,20 @@ def oversized():
 @pytest.mark.parametrize("path", ["/stream", "/announced"])
 def test_a_body_past_the_bound_fails_while_it_is_read(oversized, path):
     started = time.monotonic()
-    ours = failure(lambda: probe.send_http("GET", oversized + path, [], None, 5, max_answer_bytes=100_000))
+    ours = failure(lambda: probe.send_http("GET", oversized.address + path, [], None, LONG_S,
+                                           max_answer_bytes=100_000))
     assert type(ours) is urllib.error.URLError
     assert str(ours) == "<urlopen error answer larger than 100000 bytes>"
-    assert time.monotonic() - started < 4  # neither read to its end nor waited out
+    assert time.monotonic() - started < LONG_S  # not waited out
+    if path == "/stream":
+        assert oversized.stream_ended.wait(LONG_S) and oversized.hung_up  # not read to its end
 
 
 def test_the_bound_is_the_most_a_body_may_hold(server):
     # "/ok" answers with the 18 bytes of b'{"archetypes": []}'.
-    assert probe.send_http("GET", base(server) + "/ok", [], None, 2, max_answer_bytes=18)[3] == b'{"archetypes": []}'
-    ours = failure(lambda: probe.send_http("GET", base(server) + "/ok", [], None, 2, max_answer_bytes=17))
+    assert probe.send_http("GET", base(server) + "/ok", [], None, LONG_S, max_answer_bytes=18)[3] == \
+        b'{"archetypes": []}'
+    ours = failure(lambda: probe.send_http("GET", base(server) + "/ok", [], None, LONG_S, max_answer_bytes=17))
     assert str(ours) == "<urlopen error answer larger than 17 bytes>"
 
 

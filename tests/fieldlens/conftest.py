@@ -2,6 +2,7 @@
 127.0.0.1, a user configuration directory of the test's own, a clock the
 test sets, and small made-up archetype indexes."""
 import json
+import threading
 import time
 
 import pytest
@@ -18,20 +19,24 @@ def fl():
 
 class Backend:
     """Serves made-up archetype indexes. `answers` maps a request path to
-    (status, body bytes, seconds to wait first); other paths get 404. Every
-    request is kept as (path, headers)."""
+    (status, body bytes, an event the answer waits for or None); other paths
+    get 404. Every request is kept as (path, headers); `arrived` is set at the
+    first."""
 
     def __init__(self):
         self.answers = {}
         self.requests = []
+        self.arrived = threading.Event()
+        self.waits = []
         backend = self
 
         class Handler(QuietHandler):
             def do_GET(self):
                 backend.requests.append((self.path, dict(self.headers)))
-                status, body, delay = backend.answers.get(self.path, (404, b'{"error": "no such format"}', 0))
-                if delay:
-                    time.sleep(delay)
+                backend.arrived.set()
+                status, body, until = backend.answers.get(self.path, (404, b'{"error": "no such format"}', None))
+                if until is not None:
+                    until.wait()
                 self.answer(status, body)
 
         self.server, self.base = serve(Handler)
@@ -39,16 +44,22 @@ class Backend:
     def url(self, path):
         return self.base + path
 
-    def serve(self, fmt, value=None, status=200, body=None, delay=0):
-        """Answers requests for `fmt`'s index with `value` as JSON (or `body` as is)."""
+    def serve(self, fmt, value=None, status=200, body=None, until=None):
+        """Answers requests for `fmt`'s index with `value` as JSON (or `body` as
+        is), once `until` is set when one is given; close() sets it at the
+        latest, so an answer the test never sets free is one that never comes."""
         if body is None:
             body = json.dumps(value).encode("utf-8")
-        self.answers[f"/api/archetype-index/{fmt}"] = (status, body, delay)
+        if until is not None:
+            self.waits.append(until)
+        self.answers[f"/api/archetype-index/{fmt}"] = (status, body, until)
 
     def paths(self):
         return [path for path, _ in self.requests]
 
     def close(self):
+        for until in self.waits:
+            until.set()
         self.server.shutdown()
         self.server.server_close()
 

@@ -178,27 +178,33 @@ def test_unreachable_backend_is_reported_as_urllib_reports_it(fl, config_dir, cl
     assert capsys.readouterr().out == f"[fieldlens] index fetch failed for Modern: {expected}\n"
 
 
-def test_slow_backend_times_out_and_other_threads_run_meanwhile(fl, backend, config_dir, clock, monkeypatch,
-                                                                capsys):
+def test_backend_that_never_answers_times_out(fl, backend, config_dir, clock, monkeypatch, capsys):
     monkeypatch.setattr(fl, "FETCH_TIMEOUT_S", 0.5)
-    backend.serve("Modern", burn_index(), delay=2)
+    backend.serve("Modern", burn_index(), until=threading.Event())  # set only as the test ends
+    assert fl.fetch_format_index("Modern") is None
+    assert capsys.readouterr().out == "[fieldlens] index fetch failed for Modern: timed out\n"
+    assert os.listdir(config_dir) == []
+
+
+def test_other_threads_run_while_the_download_waits(fl, backend, config_dir, clock, monkeypatch):
+    # The answer waits for a thread that ticks once the request has arrived: a
+    # download that held the interpreter would leave the ticks, and so the
+    # answer, to the time-out, long as it is.
+    monkeypatch.setattr(fl, "FETCH_TIMEOUT_S", 60)
+    ticked = threading.Event()
+    backend.serve("Modern", burn_index(), until=ticked)
     ticks = []
-    stop = threading.Event()
 
     def ticker():
-        while not stop.is_set():
+        backend.arrived.wait()
+        while len(ticks) < 5:
             ticks.append(1)
-            stop.wait(0.02)
+            time.sleep(0.02)
+        ticked.set()
 
-    t = threading.Thread(target=ticker)
+    t = threading.Thread(target=ticker, daemon=True)
     t.start()
-    try:
-        assert fl.fetch_format_index("Modern") is None
-    finally:
-        stop.set()
-        t.join()
-    assert capsys.readouterr().out == "[fieldlens] index fetch failed for Modern: timed out\n"
-    assert len(ticks) >= 5  # the wait did not hold the interpreter
+    assert fl.fetch_format_index("Modern") == burn_index()
 
 
 @pytest.mark.parametrize("signum, raised", SIGNALS)
@@ -312,7 +318,7 @@ def test_cache_path_asks_the_config_directory_each_time(fl, tmp_path, monkeypatc
 
 def test_address_is_read_at_each_call(fl, backend, config_dir, clock, monkeypatch):
     monkeypatch.setattr(fl, "INDEX_URL", backend.url("/v2/{fmt}/index?f={fmt}"))
-    backend.answers["/v2/Vintage/index?f=Vintage"] = (200, b'{"archetypes": []}', 0)
+    backend.answers["/v2/Vintage/index?f=Vintage"] = (200, b'{"archetypes": []}', None)
     assert fl.fetch_format_index("vintage") == {"archetypes": []}
     assert backend.paths() == ["/v2/Vintage/index?f=Vintage"]
 

@@ -15,6 +15,7 @@ def intake():
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
     thread.start()
     yield fake
+    fake.release_all()
     server.shutdown()
     server.server_close()
 
@@ -28,7 +29,9 @@ def pending_path(tmp_path):
 def quick_module(monkeypatch, intake, pending_path):
     monkeypatch.setattr(telemetry, "ENDPOINT_URL", intake.url)
     monkeypatch.setattr(telemetry, "PERSIST_PATH", str(pending_path))
-    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 2)
+    # Long: a test that means its upload to time out, or stop() to give up
+    # waiting, says so with a short one of its own.
+    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 60)
     monkeypatch.setattr(telemetry, "FLUSH_INTERVAL_S", 1)
 
 

@@ -3,11 +3,8 @@ import hashlib
 import hmac
 import json
 import threading
-import time
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-
-from local_server import drip_answer
 
 # The key the real intake checks signatures with, written out here so that a
 # wrong module constant fails the tests.
@@ -18,8 +15,9 @@ INTAKE_KEY = ("0A8F0B6A9A1F0307D6B6A7D9F8E06999A7F4C4E1A8E95951F4D8D7A5A2D28596"
 @dataclass
 class Answer:
     status: int = 200
-    delay: float = 0.0
-    drip_lines: int = 0          # header lines sent one per `delay` seconds
+    # Sent only once this is set: by the test, or by the intake as the test
+    # ends, so an answer never set free is one that never comes.
+    release: threading.Event = None
 
 
 @dataclass
@@ -40,17 +38,25 @@ class Upload:
 @dataclass
 class FakeIntake:
     """Answers each POST with the next queued Answer (200 when none is queued)
-    and keeps what arrived, the signature checked as the backend checks it."""
+    and keeps what arrived, the signature checked as the backend checks it.
+    A held answer is set free at the test's end at the latest."""
     url: str = ""
     uploads: list = field(default_factory=list)
     answers: list = field(default_factory=list)
     redirected: list = field(default_factory=list)
+    held: list = field(default_factory=list)
     arrived: threading.Condition = field(default_factory=threading.Condition)
 
     def answer(self, *answers):
-        self.answers.extend(a if isinstance(a, Answer) else Answer(a) for a in answers)
+        answers = [a if isinstance(a, Answer) else Answer(a) for a in answers]
+        self.answers.extend(answers)
+        self.held.extend(a.release for a in answers if a.release is not None)
 
-    def wait_for(self, count, timeout=5.0):
+    def release_all(self):
+        for release in self.held:
+            release.set()
+
+    def wait_for(self, count, timeout=60.0):
         with self.arrived:
             assert self.arrived.wait_for(lambda: len(self.uploads) >= count, timeout), \
                 f"{len(self.uploads)} uploads arrived, expected {count}"
@@ -70,16 +76,14 @@ def handler_for(intake):
                 intake.redirected.append(self.path)
             stamp = self.headers.get("X-QV-Timestamp", "")
             expected = hmac.new(INTAKE_KEY.encode(), stamp.encode() + b"\n" + body, hashlib.sha256).hexdigest()
+            answer = intake.answers.pop(0) if intake.answers else Answer()
             upload = Upload(self.path, list(self.headers.items()), body,
                             hmac.compare_digest(expected, self.headers.get("X-QV-Signature", "")))
-            answer = intake.answers.pop(0) if intake.answers else Answer()
             with intake.arrived:
                 intake.uploads.append(upload)
                 intake.arrived.notify_all()
-            if answer.drip_lines:
-                drip_answer(self, answer.status, answer.drip_lines, answer.delay)
-                return
-            time.sleep(answer.delay)
+            if answer.release is not None:
+                answer.release.wait()
             self.send_response(answer.status)
             if 300 <= answer.status < 400:
                 self.send_header("Location", "/elsewhere")
@@ -113,4 +117,4 @@ def buffered_numbers(collector):
 def join_crash_reports():
     for thread in threading.enumerate():
         if thread.name == "crash-report":
-            thread.join(10)
+            thread.join(60)

@@ -114,7 +114,7 @@ def test_an_answer_past_the_bound_fails_the_upload(collector, intake, capsys, mo
 
 def test_no_answer_in_time_fails_and_the_batch_goes_back(collector, intake, capsys, monkeypatch):
     monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 0.3)
-    intake.answer(Answer(200, delay=1.5))
+    intake.answer(Answer(200, release=threading.Event()))  # never set free: no answer comes
     c = collector()
     record_events(c, 2)
     c._flush_once()
@@ -218,10 +218,10 @@ def test_the_flush_thread_flushes_at_once_then_each_interval_and_ends_after_stop
     assert thread.daemon
     intake.wait_for(1)
     record_events(c, 1, start=2)
-    intake.wait_for(2, timeout=3)
+    intake.wait_for(2)
     assert [uploaded_numbers(u) for u in intake.uploads] == [[0, 1], [2]]
     c.stop()
-    thread.join(2)
+    thread.join(60)
     assert not thread.is_alive()
 
 
@@ -277,15 +277,25 @@ def test_stop_keeps_an_unreadable_file_it_never_restored(collector, pending_path
 
 
 def test_stop_waits_for_the_flush_threads_upload_before_it_persists(collector, intake, pending_path, capsys):
-    intake.answer(Answer(500, delay=1.0))
+    answer = Answer(500, release=threading.Event())
+    intake.answer(answer)
     c = collector()
     record_events(c, 3)
     thread = started_flush_thread(c)
     intake.wait_for(1)                           # the flush thread holds the batch
     assert len(c._buffer) == 0
+    own_flush = c._flush_once
+
+    def flush_then_let_the_answer_go():
+        # stop()'s own flush, before its wait: the answer comes while stop() runs.
+        own_flush()
+        answer.release.set()
+
+    c._flush_once = flush_then_let_the_answer_go
     c.stop()
+    assert answer.release.is_set()
     assert [e["data"]["n"] for e in json.loads(pending_path.read_text())["events"]] == [0, 1, 2]
-    thread.join(2)
+    thread.join(60)
     assert not thread.is_alive()
     out = capsys.readouterr().out
     assert out.index("[telemetry] post failed: server returned 500") < out.index("[telemetry] persisted 3")
@@ -301,26 +311,29 @@ def test_flush_thread_failures_of_a_cycle_are_printed_and_the_loop_goes_on(colle
 
     c._flush_once = failing_flush
     thread = started_flush_thread(c)
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + 60
     while len(calls) < 2 and time.monotonic() < deadline:
         time.sleep(0.05)
     c._stop = True
-    thread.join(2)
+    thread.join(60)
     assert len(calls) >= 2
     assert "[telemetry] flush failed: broken settings\n" in capsys.readouterr().out
 
 
 def test_a_process_exits_cleanly_while_its_collector_threads_run(tmp_path):
-    # A flush thread between ticks and a crash report waiting on a slow
-    # intake must not crash the interpreter as it finalizes.
+    # Flush threads and crash reports waiting on an intake that never answers
+    # must not crash the interpreter as it finalizes.
     script = f"""
-import threading, time
+import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from service import telemetry
 
+arrived = threading.Semaphore(0)
+
 class Slow(BaseHTTPRequestHandler):
     def do_POST(self):
-        time.sleep(5)
+        arrived.release()
+        threading.Event().wait()
     def log_message(self, *args):
         pass
 
@@ -334,10 +347,12 @@ for _ in range(5):
     c.record("x", "", {{}})
     c.record_crash(ValueError, ValueError("x"), "tb")
     c.start()
-time.sleep(0.3)
+# Each collector's first flush and its crash report are under way.
+for _ in range(10):
+    assert arrived.acquire(timeout=60), "not every upload reached the intake"
 print("exiting", flush=True)
 """
-    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     assert run.stdout.endswith("exiting\n")
 
@@ -347,21 +362,23 @@ print("exiting", flush=True)
     (200, 3, list(range(25, 28))),       # the batch went out: the file lets it go
     (200, 0, None),                      # and goes when nothing else is left in it
 ])
-def test_stop_writes_the_batch_a_dripping_server_keeps_under_way(collector, intake, pending_path, monkeypatch,
-                                                                 late_status, newer, on_disk_after):
-    # Each header line comes within the time-out, the answer as a whole long
-    # after stop() has given up waiting for it.
-    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 1)
-    intake.answer(Answer(late_status, delay=0.3, drip_lines=8))
+def test_stop_writes_the_batch_an_upload_still_under_way_holds(collector, intake, pending_path, monkeypatch,
+                                                                late_status, newer, on_disk_after):
+    # The upload keeps the long time-out it started with; stop() waits for it
+    # only as long as the short one set meanwhile, and the answer comes after.
+    answer = Answer(late_status, release=threading.Event())
+    intake.answer(answer)
     c = collector()
     record_events(c, 25)
     thread = started_flush_thread(c)
     intake.wait_for(1)                           # the flush thread holds the batch
+    monkeypatch.setattr(telemetry, "HTTP_TIMEOUT_S", 0.2)
     record_events(c, newer, start=25)
     c.set_enabled(False)                         # stop() itself sends nothing
     c.stop()
     assert pending_numbers(pending_path) == list(range(25 + newer))
-    thread.join(10)
+    answer.release.set()
+    thread.join(60)
     assert not thread.is_alive()
     assert len(intake.uploads) == 1
     if on_disk_after is None:

@@ -1,8 +1,9 @@
 """Opens the stand-in host's overlay page in a real pywebview window on a
 bridge whose first deck answer, read before the match changed, comes back
 only after the page has drawn the new match; every later deck answer is then
-held, so nothing redraws the page. Prints what the page shows once the late
-answer has had time to arrive ("SHOWN <json text>").
+held, so nothing redraws the page. Prints what the page shows once the
+refresh that got the late answer has ended ("SHOWN <json text>"), or says
+that it never ended.
 
     xvfb-run -a python3 late_answer.py
 """
@@ -19,11 +20,33 @@ from service import paths, window_exit
 OLD = {"deck_name": "Old deck", "library_count": 60, "opponent_name": "Dmitri", "main": [], "is_stub": False}
 NEW = {"deck_name": "New deck", "library_count": 40, "opponent_name": "Bob", "main": [], "is_stub": False}
 
+# Keeps, in the page, each ping answer a refresh has received; a refresh's
+# last step runs on from its ping answer before any later script. True once
+# in place.
+KEEP_PONGS = """(function () {
+  const api = window.pywebview && window.pywebview.api;
+  if (!api || !api.ping) return false;
+  if (!window.qvPongs) {
+    const ping = api.ping;
+    window.qvPongs = [];
+    api.ping = function () {
+      return ping.apply(this, arguments).then(function (pong) { window.qvPongs.push(pong); return pong; });
+    };
+  }
+  return true;
+})()"""
+
 
 class Bridge:
+    """Counts the deck answers given (the late one aside) and numbers the
+    ping answers: a refresh that got a deck answer then asks for the match
+    list, the session record and a ping."""
+
     def __init__(self):
         self.lock = threading.Lock()
         self.deck_calls = 0
+        self.decks_given = 0
+        self.pings = 0
         self.late_released = threading.Event()
         self.hold_the_rest = threading.Event()
         self.closing = threading.Event()
@@ -32,10 +55,13 @@ class Bridge:
         with self.lock:
             self.deck_calls += 1
             first = self.deck_calls == 1
+            held = not first and self.hold_the_rest.is_set()
+            if not first and not held:
+                self.decks_given += 1
         if first:
             self.late_released.wait(60)
             return OLD
-        if self.hold_the_rest.is_set():
+        if held:
             self.closing.wait(60)
         return NEW
 
@@ -46,7 +72,14 @@ class Bridge:
         return {"wins": 0, "losses": 0}
 
     def ping(self):
-        return "pong"
+        with self.lock:
+            self.pings += 1
+            return f"pong {self.pings}"
+
+    def refreshes_under_way(self):
+        """Refreshes that got a deck answer and have not asked for their ping."""
+        with self.lock:
+            return self.decks_given - self.pings
 
     def set_active_match(self, uuid):
         return None
@@ -67,11 +100,20 @@ def main():
         return window.evaluate_js("document.body.innerText") or ""
 
     def run():
+        wait_for(lambda: window.evaluate_js(KEEP_PONGS))
         wait_for(lambda: "New deck" in shown())
-        bridge.hold_the_rest.set()
+        with bridge.lock:
+            bridge.hold_the_rest.set()
+        # Once the refreshes under way have asked for their pings, the late
+        # refresh asks for the next one: no other gets a deck answer now.
+        wait_for(lambda: bridge.refreshes_under_way() == 0)
+        late_pong = f"pong {bridge.pings + 1}"
         bridge.late_released.set()
-        time.sleep(2)  # the late refresh finishes within this
-        print("SHOWN " + json.dumps(shown()), flush=True)
+        wait_for(lambda: late_pong in (window.evaluate_js("window.qvPongs") or []))
+        if late_pong in (window.evaluate_js("window.qvPongs") or []):
+            print("SHOWN " + json.dumps(shown()), flush=True)
+        else:
+            print("the refresh that got the late answer never ended", flush=True)
         bridge.closing.set()
         threading.Timer(0.2, window.destroy).start()
 
