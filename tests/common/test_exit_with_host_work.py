@@ -26,6 +26,14 @@ def run_until_exit():
     main_ended()
 """
 
+# The stand-in paths point at a fresh game root for the watchers.
+GAME_ROOT = r"""
+import queue
+from service import paths, watchers
+root = tempfile.mkdtemp()
+paths.point_at(game_root=root, config_dir=root)
+"""
+
 TELEMETRY = r"""
 from service import telemetry
 telemetry.PERSIST_PATH = os.path.join(tempfile.mkdtemp(), "pending.json")
@@ -103,8 +111,7 @@ on_threads(collector._save_pending, 2)
 # account refresh.
 ONLY_THE_MODULES_OWN_THREADS = TELEMETRY + r"""
 from local_server import QuietHandler, serve
-import queue
-from service import auth, paths, watchers
+from service import auth
 
 class Backend(QuietHandler):
     def do_GET(self):
@@ -115,8 +122,7 @@ class Backend(QuietHandler):
         self.answer(200, b"{}")
 
 server, base = serve(Backend)
-root = tempfile.mkdtemp()
-paths.point_at(game_root=root, config_dir=root)
+""" + GAME_ROOT + r"""
 os.makedirs(paths.game_log_dir())
 watchers.POLL_INTERVAL = 0.001
 watchers.Watcher(paths.game_log_dir(), queue.Queue()).start()
@@ -204,13 +210,8 @@ on_threads(dispatch, 1)
 
 # The text-log watcher puts an event on the host's bounded queue, whose
 # consumer has gone: the put waits for ever.
-WATCHER_ON_A_FULL_QUEUE = r"""
-import queue
-from service import paths, watchers
-
+WATCHER_ON_A_FULL_QUEUE = GAME_ROOT + r"""
 sys.stdout = io.StringIO()  # the watcher's own lines
-root = tempfile.mkdtemp()
-paths.point_at(game_root=root, config_dir=root)
 os.makedirs(os.path.dirname(paths.text_log_path()))
 open(paths.text_log_path(), "w").close()
 watchers.POLL_INTERVAL = 0.001
@@ -232,12 +233,7 @@ while not putting.is_set():
 """
 
 # Both watchers sleep an hour between their rounds.
-WATCHERS_ON_A_LONG_POLL_INTERVAL = r"""
-import queue
-from service import paths, watchers
-
-root = tempfile.mkdtemp()
-paths.point_at(game_root=root, config_dir=root)
+WATCHERS_ON_A_LONG_POLL_INTERVAL = GAME_ROOT + r"""
 os.makedirs(paths.game_log_dir())
 watchers.POLL_INTERVAL = 3600
 watchers.Watcher(paths.game_log_dir(), queue.Queue()).start()
