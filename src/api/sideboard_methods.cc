@@ -54,6 +54,10 @@ py::object format_from_window_title(const py::object& known_formats) {
     for (py::handle name : known_formats) {
       try {
         lowered_names.push_back(qv::utf8_surrogatepass(qv::str_lower(name)));
+      } catch (py::error_already_set& e) {
+        if (!qv::is_ordinary_error(e)) throw;  // Ctrl+C leaves whatever the title names
+        unreadable = std::current_exception();
+        break;
       } catch (...) {
         unreadable = std::current_exception();
         break;

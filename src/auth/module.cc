@@ -27,6 +27,7 @@
 #include "common/python/argument_types.h"
 #include "common/python/calls.h"
 #include "common/backend_address.h"
+#include "common/finally.h"
 #include "common/python/daemon_exit.h"
 #include "common/python/dict_access.h"
 #include "common/python/event_wait.h"
@@ -175,11 +176,8 @@ void emit(py::object self, py::object event, py::object payload) {
   py::list listeners = qv::list_snapshot(self.attr("_listeners"));
   for (py::handle fn : listeners) {
     qv::run_or_recover([&] { qv::call(fn, event, payload); }, [&](const qv::StepFailure& failure) {
-      try {
-        qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, failure.text()));
-      } catch (py::error_already_set&) {
-        // a listener whose text form fails still lets the others run
-      }
+      // A listener whose text form fails still lets the others run.
+      qv::run_quietly([&] { qv::print_line(py::str("[auth] listener {} raised: {}").format(fn, failure.text())); });
     });
   }
 }
@@ -541,25 +539,6 @@ py::int_ init_interval(py::int_ asked) {
   return interval == seconds ? asked : py::int_(interval);
 }
 
-// Sets a start's "own update told" event when the scope ends, the update told
-// or its telling failed: the poller then tells its own.
-class StartUpdateTold {
- public:
-  explicit StartUpdateTold(py::object told) : told_(std::move(told)) {}
-  ~StartUpdateTold() {
-    py::error_scope keep_pending_error;
-    try {
-      qv::call_method(told_, "set");
-    } catch (py::error_already_set&) {
-    }
-  }
-  StartUpdateTold(const StartUpdateTold&) = delete;
-  StartUpdateTold& operator=(const StartUpdateTold&) = delete;
-
- private:
-  py::object told_;
-};
-
 py::object start_device_flow(py::object self, py::object device_name, py::object open_browser) {
   require_text(device_name, "device_name");
   {
@@ -624,10 +603,9 @@ py::object start_device_flow(py::object self, py::object device_name, py::object
     end_flow(self, FlowTicket{py::none(), generation, py::object()}, FlowEvent::kPollerFailed, failure);
     return qv::call_method(self, "device_flow_status");
   }
-  {
-    StartUpdateTold told(start_told);
-    emit_flow_update(self);
-  }
+  // The poller tells its own updates once the start's is told, or its telling failed.
+  qv::run_then_finally([&] { emit_flow_update(self); },
+                       [&] { qv::run_quietly([&] { qv::call_method(start_told, "set"); }); });
   return qv::call_method(self, "device_flow_status");
 }
 

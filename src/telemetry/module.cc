@@ -13,11 +13,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "common/atomic_file.h"
+#include "common/finally.h"
 #include "common/backend_address.h"
 #include "common/python/argument_types.h"
 #include "common/python/calls.h"
@@ -265,6 +268,16 @@ std::unordered_set<EventKey> waiting_events(py::handle self) {
   return {keys.begin(), keys.end()};
 }
 
+// The events still in memory in the order a shutdown writes them: a batch
+// whose upload is still under way is not sent yet, so it goes first, as it
+// came from the front of the buffer; `_lock` held.
+py::list events_in_file_order(py::handle self) {
+  py::list events;
+  for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) events.attr("extend")(batch);
+  events.attr("extend")(self.attr("_buffer"));
+  return events;
+}
+
 // Makes the pending-events file at `path` what `kind` says, a write putting
 // `written` in it, and records what it now holds; `_lock` held. Raises the
 // OSError of a failed write or removal, the file and `_on_disk` then being as
@@ -365,42 +378,28 @@ void flush_once(py::object self) {
       retry_delay_after(sent, current, [] { return g_module.integer("MAX_RETRY_DELAY_S"); });
 }
 
-// Counts a flush of the flush thread for stop(), which waits for it to end,
-// so a batch that flush took out of the buffer is either sent or back in the
-// buffer before the buffer is persisted.
-class LoopFlush {
- public:
-  // Starts one unless the collector is stopping; false then.
-  static bool begin(py::handle self) {
-    qv::HeldLock lock = collector_lock(self);
-    if (qv::is_truthy(self.attr("_stop"))) return false;
-    self.attr("_flushing") = qv::py_int_value(self.attr("_flushing")) + 1;
-    return true;
-  }
+// A flush of the flush thread is counted for stop(), which waits for it to
+// end, so a batch that flush took out of the buffer is either sent or back in
+// the buffer before the buffer is persisted. Starts one unless the collector
+// is stopping; false then.
+bool begin_loop_flush(py::handle self) {
+  qv::HeldLock lock = collector_lock(self);
+  if (qv::is_truthy(self.attr("_stop"))) return false;
+  self.attr("_flushing") = qv::py_int_value(self.attr("_flushing")) + 1;
+  return true;
+}
 
-  explicit LoopFlush(py::handle self) : self_(py::reinterpret_borrow<py::object>(self)) {}
-  ~LoopFlush() {
-    py::error_scope keep_pending_error;
-    try {
-      qv::HeldLock lock = collector_lock(self_);
-      self_.attr("_flushing") = qv::py_int_value(self_.attr("_flushing")) - 1;
-      self_.attr("_flush_done").attr("notify_all")();
-    } catch (py::error_already_set&) {
-    }
-  }
-  LoopFlush(const LoopFlush&) = delete;
-  LoopFlush& operator=(const LoopFlush&) = delete;
-
- private:
-  py::object self_;
-};
+void end_loop_flush(py::handle self) {
+  qv::HeldLock lock = collector_lock(self);
+  self.attr("_flushing") = qv::py_int_value(self.attr("_flushing")) - 1;
+  self.attr("_flush_done").attr("notify_all")();
+}
 
 void flush_loop(py::object self) {
-  while (LoopFlush::begin(self)) {
-    {
-      LoopFlush flush(self);
-      qv::run_guarded("[telemetry] flush failed: ", [&] { qv::call_method(self, "_flush_once"); });
-    }
+  while (begin_loop_flush(self)) {
+    qv::run_then_finally(
+        [&] { qv::run_guarded("[telemetry] flush failed: ", [&] { qv::call_method(self, "_flush_once"); }); },
+        [&] { qv::run_quietly([&] { end_loop_flush(self); }); });
     long long ticks = g_module.integer("FLUSH_INTERVAL_S");
     for (long long tick = 0; tick < ticks; ++tick) {
       if (qv::is_truthy(self.attr("_stop"))) return;
@@ -424,25 +423,56 @@ void wait_for_loop_flush(py::handle self) {
   }
 }
 
+// Whether the pending-events file holds exactly the events still in memory,
+// in the order a shutdown writes them (no file of ours when none is); `_lock`
+// held.
+bool pending_file_current(py::handle self) {
+  std::vector<EventKey> on_disk, waiting;
+  add_keys(self.attr("_on_disk"), on_disk);
+  add_keys(events_in_file_order(self), waiting);
+  return on_disk == waiting;
+}
+
+// Writes the pending events at stop(), then lets `signal` leave: Ctrl+C or a
+// SIGTERM handler's SystemExit that cut the last upload or the wait for the
+// flush thread's short. The process is on its way out, and these events would
+// leave with it: a signal's exception that cuts the write itself short, before
+// the file holds them, gets it done once more, then leaves in place of
+// `signal`.
+void save_pending_at_stop(py::handle self, std::optional<py::error_already_set> signal) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      qv::call_method(self, "_save_pending");
+      break;
+    } catch (py::error_already_set& e) {
+      if (qv::is_ordinary_error(e) || attempt == 2) throw;
+      bool written = false;
+      {
+        qv::HeldLock lock = collector_lock(self);
+        written = pending_file_current(self);
+      }
+      if (written) throw;
+      signal = e;
+    }
+  }
+  if (signal) throw *signal;
+}
+
 void stop(py::object self) {
   {
     qv::HeldLock lock = collector_lock(self);
     if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
     self.attr("_stop") = true;
   }
+  std::optional<py::error_already_set> signal;
   try {
     qv::call_method(self, "_flush_once");
+    wait_for_loop_flush(self);
   } catch (py::error_already_set& e) {
-    // Ctrl+C or a SIGTERM handler's SystemExit cut the last upload short:
-    // its batch is back in the buffer, and the process is on its way out.
-    // What is pending is written at once, a flush thread's upload under way
-    // included, so that no event leaves with the process.
     if (qv::is_ordinary_error(e)) throw;
-    qv::call_method(self, "_save_pending");
-    throw;
+    signal = e;
   }
-  wait_for_loop_flush(self);
-  qv::call_method(self, "_save_pending");
+  save_pending_at_stop(self, std::move(signal));
 }
 
 void load_pending(py::object self) {
@@ -468,11 +498,7 @@ void save_pending(py::object self) {
   qv::HeldLock lock = collector_lock(self);
   py::object path = g_module.get("PERSIST_PATH");
   qv::run_guarded(kPersistFailed, [&] {
-    // A batch whose upload is still under way is not sent yet: it goes first,
-    // as it came from the front of the buffer.
-    py::list events;
-    for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) events.attr("extend")(batch);
-    events.attr("extend")(self.attr("_buffer"));
+    py::list events = events_in_file_order(self);
     PendingFileChange::Kind kind = pending_file_at_shutdown(py::len(self.attr("_on_disk")), events.size()).kind;
     change_pending_file(self, path, kind, events);
     if (kind != PendingFileChange::Kind::replace) return;

@@ -3,6 +3,7 @@ view with a row per pick, and the local player's past matches."""
 import inspect
 
 import pytest
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 
 from service import api as api_module
 from service import history
@@ -256,3 +257,9 @@ def test_the_stand_in_history_lists_the_players_matches_newest_first():
             {"player": "ana", "n": 2}, {"player": "Ana", "n": 0}]
     finally:
         history.clear()
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_the_failures_print_leaves_the_call(monkeypatch, exception):
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(Api(draft_store=Store(failing=True)).list_past_drafts)

@@ -8,6 +8,7 @@ import webbrowser
 import pytest
 
 from conftest import Held, Reply, failing_save, init_answer, join_poller, poll_through, wait_until
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 from service import auth
 
 
@@ -480,3 +481,50 @@ def test_a_poller_that_cannot_start_ends_the_flow_as_error(harness, backend, mon
     status = h.manager.start_device_flow("Desk", True)
     assert (status["state"], status["error"]) == ("error", "can't start new thread")
     assert h.events == [("auth-flow-update", status)] and h.manager._flow_thread is None
+
+
+class LoudListener:
+    """A listener that fails; its text form fails with `text_raises` when given."""
+
+    def __init__(self, text_raises=None):
+        self.text_raises = text_raises
+
+    def __call__(self, event, payload):
+        raise ValueError("bad listener")
+
+    def __str__(self):
+        if self.text_raises is not None:
+            raise self.text_raises()
+        return "<loud>"
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_a_listeners_failure_leaves_the_call(monkeypatch, exception):
+    heard = []
+    for listener, in_the_print in [(LoudListener(), True), (LoudListener(text_raises=exception), False)]:
+        m = auth.AuthManager({"auth_token": "t"}, lambda config: None)
+        m.add_listener(listener)
+        m.add_listener(lambda e, p: heard.append(e))
+        if in_the_print:
+            raise_in_the_next_print(monkeypatch, exception)
+        assert_leaves_with_the_signal(m.logout)
+        assert heard == []  # the signal ends the telling, as a raise in a loop of Python's ends it
+        assert m.signed_in_status() == {"signed_in": False}
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+@pytest.mark.parametrize("address, browser_fails", [("http://example.test/activate", False),
+                                                    ("https://example.test/activate", True)],
+                         ids=["refused address", "failing browser"])
+def test_a_signal_in_the_browser_failures_print_leaves_the_start(harness, backend, monkeypatch, exception,
+                                                                  address, browser_fails):
+    def broken(url):
+        raise OSError("no browser here")
+
+    if browser_fails:
+        monkeypatch.setattr(webbrowser, "open", broken)
+    backend.script("/device/init", init_answer(verification_uri=address))
+    backend.script("/device/status", Held({"status": "pending"}))
+    h = harness()
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(lambda: h.manager.start_device_flow("Desk"))

@@ -11,6 +11,7 @@ import pytest
 
 import _qv_probe as probe
 from process_exit import LAST_EXIT_HANDLER
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 
 
 def test_print_line_goes_through_sys_stdout(monkeypatch):
@@ -30,6 +31,44 @@ def test_exception_text_is_str_of_the_exception():
         raise KeyError("cards")
 
     assert probe.exception_text(boom) == str(KeyError("cards"))
+
+
+class TextRaises(Exception):
+    """An exception whose text form raises `raised`."""
+
+    raised = None
+
+    def __str__(self):
+        raise self.raised
+
+
+def raises_text_raising(raised):
+    def boom():
+        error = TextRaises()
+        error.raised = raised
+        raise error
+    return boom
+
+
+class Closed(io.StringIO):
+    def write(self, text):
+        raise ValueError("I/O operation on closed file.")
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_a_print_or_an_exceptions_text_leaves_the_caller(monkeypatch, exception):
+    # What `except Exception` catches stays silent, as a diagnostic's failure must.
+    monkeypatch.setattr(sys, "stdout", Closed())
+    probe.print_line("nobody reads this")
+    assert probe.exception_text(raises_text_raising(ValueError("no text"))) == "<unprintable exception>"
+    assert probe.run_guarded("[x] ", raises_text_raising(ValueError("no text"))) is False
+    # What it does not catch leaves, as it leaves print() and str(e).
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(lambda: probe.print_line("[api] hello"))
+    assert_leaves_with_the_signal(lambda: probe.exception_text(raises_text_raising(exception())))
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(lambda: probe.run_guarded("[x] ", lambda: int("x")))
+    assert_leaves_with_the_signal(lambda: probe.run_guarded("[x] ", raises_text_raising(exception())))
 
 
 class Falsy(str):
@@ -210,6 +249,36 @@ def test_a_held_lock_is_released_after_the_call_and_after_an_error():
     with pytest.raises(ValueError):
         probe.call_holding(lock, lambda: int("x"))
     assert not lock.locked()
+
+
+class ReleaseRaisesOnce:
+    """A lock whose first release raises `exception` once the lock is let go."""
+
+    def __init__(self, exception):
+        self.lock = threading.Lock()
+        self.exception = exception
+
+    def acquire(self):
+        return self.lock.acquire()
+
+    def release(self):
+        self.lock.release()
+        exception, self.exception = self.exception, None
+        if exception is not None:
+            raise exception
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_a_held_locks_release_leaves_the_call_unless_another_error_already_does(exception):
+    lock = ReleaseRaisesOnce(exception())
+    assert_leaves_with_the_signal(lambda: probe.call_holding(lock, lambda: None))
+    assert not lock.lock.locked()
+    lock = ReleaseRaisesOnce(exception())
+    with pytest.raises(ValueError):
+        probe.call_holding(lock, lambda: int("x"))
+    assert not lock.lock.locked()
+    lock = ReleaseRaisesOnce(RuntimeError("release failed"))
+    assert probe.call_holding(lock, lambda: "done") == "done"
 
 
 class AskedLock:

@@ -12,6 +12,7 @@ import pytest
 
 from conftest import burn_index, write_cache
 from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 
 DAY = 86400
 
@@ -443,3 +444,14 @@ def test_cache_holding_finite_numbers_at_the_edge_is_read(fl, backend, config_di
     path = write_cache_holding(config_dir, clock, number)
     assert fl.fetch_format_index("Modern", cache_only=True) == json.loads(path.read_text(encoding="utf-8"))["index"]
     assert backend.requests == []
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_the_failures_print_leaves_the_call_and_the_cache_file(fl, backend, config_dir, clock,
+                                                                          monkeypatch, exception):
+    path = write_cache(config_dir, "modern", clock.now - 3 * DAY, burn_index("Last Week's Burn"))
+    before = path.read_bytes()
+    backend.serve("Modern", {"error": "down"}, status=503)
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(lambda: fl.fetch_format_index("Modern"))
+    assert path.read_bytes() == before

@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, interrupt
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
+from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, finish, interrupt, start_child
 from service import telemetry
 from telemetry_fakes import Answer, buffered_numbers, record_events
 
@@ -430,3 +431,126 @@ print(outcome(c.stop))
         out = interrupt(script, backend, signum, tmp_path)
     assert out == f"[telemetry] persisted 30 pending events to {path}\n{raised}\n"
     assert pending_numbers(path) == list(range(30))
+
+
+# The child's collector with `count` events, whose stop() the signal meets in
+# a step of its own: the child signals itself from a thread that sees the
+# step.
+def signalled_stop(tmp_path, signum, count, setup, signal_when):
+    script = CHILD_COLLECTOR + f"""
+import os, threading, time
+
+class Tee:
+    # A host's stdout that keeps a log too: Python code, so the handlers that
+    # became due run in its write.
+    def __init__(self, out):
+        self.out, self.log = out, []
+    def write(self, text):
+        self.log.append(text)
+        return self.out.write(text)
+    def flush(self):
+        self.out.flush()
+
+sys.stdout = Tee(sys.stdout)
+for n in range({count}):
+    c.record("draft_pick", "mkm", {{"n": n, "pad": "x" * 20000}})
+{setup}
+def signal_in_the_step():
+    while not ({signal_when}):
+        pass
+    os.kill(os.getpid(), {int(signum)})
+threading.Thread(target=signal_in_the_step, daemon=True).start()
+print(outcome(c.stop))
+"""
+    with WaitingBackend("silent") as backend:
+        status, out, err = finish(start_child(script, backend, tmp_path))
+    assert status == 0, err
+    return out
+
+
+# The flush thread's upload holds the batch of ten events at a backend that
+# never answers; the signal comes once stop() waits for that upload to end.
+WAITING_FOR_THE_FLUSH_THREAD = (10, """
+telemetry.FLUSH_INTERVAL_S = 3600
+c.start()
+while not c._in_flight:
+    time.sleep(0.01)
+""", "c._flush_done._waiters")
+
+# Nothing to send: stop() goes straight to the write, and the signal comes
+# while the file is written, which the main thread does without the GIL, so
+# the handler runs in the next print, in the host's stdout. A full
+# buffer of large events: the thread that signals has the GIL once the main
+# thread lets it go for the write, and the write lasts long enough for it to
+# see the file.
+WRITING_THE_PENDING_FILE = (1000, """
+c.set_enabled(False)
+written = [FOLDER + "/pending.json.tmp", FOLDER + "/pending.json"]
+""", "any(os.path.exists(f) for f in written)")
+
+
+@pytest.mark.parametrize("signum, raised", SIGNALS)
+@pytest.mark.parametrize("count, setup, signal_when", [WAITING_FOR_THE_FLUSH_THREAD, WRITING_THE_PENDING_FILE],
+                         ids=["waiting for the flush thread", "writing the pending file"])
+def test_a_signal_during_stop_leaves_it_with_every_event_written(tmp_path, signum, raised, count, setup,
+                                                                 signal_when):
+    out = signalled_stop(tmp_path, signum, count, setup, signal_when)
+    path = tmp_path / "pending.json"
+    assert out.splitlines()[-1] == raised
+    assert pending_numbers(path) == list(range(count))
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+@pytest.mark.parametrize("upload", [None, 500], ids=["opted out", "upload fails"])
+def test_a_signal_in_a_print_of_stop_leaves_it_with_every_event_written(collector, intake, pending_path,
+                                                                        monkeypatch, exception, upload):
+    c = collector(opted_in=upload is not None)
+    if upload is None:
+        record_events_while_opted_in(c, 30)
+    else:
+        intake.answer(upload)
+        record_events(c, 30)
+    stdout = raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(c.stop)
+    assert pending_numbers(pending_path) == list(range(30))
+    # The "persisted" line is the one a raising print kept back only when
+    # nothing came before it.
+    persisted = f"[telemetry] persisted 30 pending events to {pending_path}\n"
+    assert stdout.text == ("" if upload is None else persisted)
+
+
+def record_events_while_opted_in(c, count):
+    c.set_enabled(True)
+    record_events(c, count)
+    c.set_enabled(False)
+
+
+@pytest.mark.parametrize("exception", SIGNAL_EXCEPTIONS)
+def test_a_signal_in_the_restores_print_leaves_the_constructor_and_the_file_as_it_was(collector, pending_path,
+                                                                                     monkeypatch, exception):
+    pending_path.write_text(json.dumps({"events": [{"data": {"n": n}} for n in range(3)]}))
+    before = pending_path.read_bytes()
+    raise_in_the_next_print(monkeypatch, exception)
+    assert_leaves_with_the_signal(collector)
+    assert pending_path.read_bytes() == before
+
+
+def test_a_signal_that_cuts_the_write_of_stop_short_gets_the_events_written_all_the_same(collector, pending_path,
+                                                                                         monkeypatch, capsys):
+    c = collector(opted_in=False)
+    record_events_while_opted_in(c, 30)
+    dumps = json.dumps
+    interrupted = []
+
+    def interrupted_once(*args, **kwargs):
+        if not interrupted:
+            interrupted.append(True)
+            raise KeyboardInterrupt
+        return dumps(*args, **kwargs)
+
+    monkeypatch.setattr(json, "dumps", interrupted_once)
+    with pytest.raises(KeyboardInterrupt):
+        c.stop()
+    monkeypatch.undo()
+    assert pending_numbers(pending_path) == list(range(30))
+    assert capsys.readouterr().out == f"[telemetry] persisted 30 pending events to {pending_path}\n"

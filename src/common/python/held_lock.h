@@ -12,14 +12,17 @@ class HeldLock {
  public:
   // Acquires `lock`; needs the GIL. Errors of acquire() propagate.
   explicit HeldLock(pybind11::object lock);
-  // Releases it, keeping any Python error already pending; a failing release
-  // is swallowed, as a destructor must not throw.
-  ~HeldLock();
+  // Releases it, keeping any Python error already pending. A release that
+  // fails as `except Exception` would catch is swallowed; a KeyboardInterrupt
+  // or SystemExit leaves, as it leaves a `with` block, unless an exception
+  // already leaves the scope: that one goes on.
+  ~HeldLock() noexcept(false);
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
 
  private:
   pybind11::object lock_;
+  int exceptions_at_start_;
 };
 
 }  // namespace qv
