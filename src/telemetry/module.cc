@@ -437,23 +437,20 @@ bool pending_file_current(py::handle self) {
 // SIGTERM handler's SystemExit that cut the last upload or the wait for the
 // flush thread's short. The process is on its way out, and these events would
 // leave with it: a signal's exception that cuts the write itself short, before
-// the file holds them, gets it done once more, then leaves in place of
+// the file holds them, gets the write done once more, then leaves in place of
 // `signal`.
 void save_pending_at_stop(py::handle self, std::optional<py::error_already_set> signal) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      qv::call_method(self, "_save_pending");
-      break;
-    } catch (py::error_already_set& e) {
-      if (qv::is_ordinary_error(e) || attempt == 2) throw;
-      bool written = false;
-      {
-        qv::HeldLock lock = collector_lock(self);
-        written = pending_file_current(self);
-      }
-      if (written) throw;
-      signal = e;
+  try {
+    qv::call_method(self, "_save_pending");
+  } catch (py::error_already_set& e) {
+    if (qv::is_ordinary_error(e)) throw;
+    bool written = false;
+    {
+      qv::HeldLock lock = collector_lock(self);
+      written = pending_file_current(self);
     }
+    if (!written) qv::call_method(self, "_save_pending");
+    throw;
   }
   if (signal) throw *signal;
 }
