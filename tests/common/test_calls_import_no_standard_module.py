@@ -17,35 +17,14 @@ import sys
 
 import pytest
 
-from local_server import QuietHandler, serve
 from sanitizer_report import report_start
 
 TESTS_FOLDER = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# One answer every request of the scenarios can read: a sign-in's start, an
-# approved sign-in, an account, an archetype index, a player history.
-ANSWER = (b'{"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1, '
-          b'"status": "approved", "token": "t2", "email": "e@x", "archetypes": [], "entries": []}')
-
-
-class Backend(QuietHandler):
-    """Answers every request under /answers, rejects every one under
-    /rejects as an expired sign-in does (401)."""
-
-    def _take(self):
-        self.rfile.read(int(self.headers.get("Content-Length") or 0))
-        if self.path.startswith("/answers/"):
-            self.answer(200, ANSWER)
-        else:
-            self.answer(401, b'{"error": "expired"}')
-
-    do_GET = do_POST = _take
-
 
 @pytest.fixture(scope="module")
-def backends():
+def backends(backend):
     """The address of each backend a scenario may talk to, by name."""
-    server, base = serve(Backend)
     # Takes connections into its backlog and never reads them: every request
     # waits for its time-out.
     silent = socket.socket()
@@ -57,14 +36,12 @@ def backends():
     refused_port = closed.getsockname()[1]
     closed.close()
     yield {
-        "answers": base + "/answers",
-        "401s": base + "/rejects",
+        "answers": backend + "/answers",
+        "401s": backend + "/rejects",
         "times out": "http://127.0.0.1:%d" % silent.getsockname()[1],
         "refuses": "http://127.0.0.1:%d" % refused_port,
     }
     silent.close()
-    server.shutdown()
-    server.server_close()
 
 
 # Begins every scenario: the backend's address as BACKEND, a fresh folder as
@@ -260,8 +237,8 @@ NO_REQUESTS = {
     "watchers' first cycles": WATCHERS,
     "matchup store": MATCHUP_STORE,
 }
-CASES = [pytest.param(script, backend, id=f"{name}, backend {backend}")
-         for name, script in REQUESTS.items() for backend in ("answers", "401s", "times out", "refuses")]
+CASES = [pytest.param(script, kind, id=f"{name}, backend {kind}")
+         for name, script in REQUESTS.items() for kind in ("answers", "401s", "times out", "refuses")]
 CASES += [pytest.param(script, "answers", id=name) for name, script in NO_REQUESTS.items()]
 
 
@@ -270,12 +247,12 @@ def is_sibling(name):
     return name.split(".")[0] in ("service", "webview")
 
 
-@pytest.mark.parametrize("script, backend", CASES)
-def test_calls_import_no_standard_module(backends, tmp_path, script, backend):
+@pytest.mark.parametrize("script, backend_kind", CASES)
+def test_calls_import_no_standard_module(backends, tmp_path, script, backend_kind):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
     run = subprocess.run([sys.executable, "-X", "faulthandler", "-c", PREAMBLE + script + REPORT,
-                          backends[backend], str(tmp_path), backend],
+                          backends[backend_kind], str(tmp_path), backend_kind],
                          capture_output=True, text=True, env=env, timeout=300)
     assert run.returncode == 0, run.stderr
     assert report_start(run.stderr) is None, run.stderr
