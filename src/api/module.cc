@@ -4,9 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include "api/bridge.h"
+#include "common/python/http.h"
 #include "common/python/module_constants.h"
 #include "common/python/plain_class.h"
-#include "common/python/http.h"
 #include "common/python/sibling_import.h"
 #include "common/python/standard_modules.h"
 
