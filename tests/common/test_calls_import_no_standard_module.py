@@ -46,7 +46,7 @@ def backends(backend):
 
 # Begins every scenario: the backend's address as BACKEND, a fresh folder as
 # FOLDER, the requests' time-out as TIMEOUT_S (short only where the time-out
-# is what the scenario is about), and `wait_until`.
+# is what the scenario is about), `wait_until` and `after_each_call`.
 PREAMBLE = r"""
 import os, sys, time
 BACKEND, FOLDER = sys.argv[1], sys.argv[2]
@@ -59,7 +59,7 @@ def wait_until(done):
         time.sleep(0.001)
 
 def after_each_call(owner, name, done):
-    # Replaces the bound method `name` of `owner` with one that appends to
+    # Replaces the function `owner.name` with one that appends `name` to
     # `done` once each call has returned or raised.
     real = getattr(owner, name)
     def call(*args):
