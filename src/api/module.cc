@@ -4,9 +4,11 @@
 #include <pybind11/pybind11.h>
 
 #include "api/bridge.h"
+#include "common/python/http.h"
 #include "common/python/module_constants.h"
 #include "common/python/plain_class.h"
 #include "common/python/sibling_import.h"
+#include "common/python/standard_modules.h"
 
 #ifndef _WIN32
 #include "api/desktop_windows.h"
@@ -19,6 +21,13 @@ namespace qv::api {
 namespace {
 
 qv::ModuleAttrs g_attrs;  // this module's constants and sibling names
+
+// What the bridge's methods use besides the HTTP code's modules, imported with
+// the module (importlib: the siblings looked up in calls; time: the wall
+// clock). The web view is imported in the calls that use it: the module loads
+// where none is installed.
+constexpr const char* kStandardModules[] = {"functools", "glob", "importlib", "json", "os",
+                                            "re", "socket", "time", "webbrowser"};
 
 void bind_siblings(py::module_& m) {
   py::object branding = qv::import_sibling(m, "branding");
@@ -73,6 +82,8 @@ py::object sibling(const char* name) { return qv::import_sibling(g_attrs.module(
 PYBIND11_MODULE(api, m) {
   using namespace qv::api;
   g_attrs.bind(m);
+  qv::import_standard_modules(kStandardModules);
+  qv::import_standard_modules(qv::kHttpModules);
   bind_siblings(m);
   m.attr("CURRENT_TERMS_VERSION") = "2026-05-07";
   m.attr("_STUB_DECK") = stub_deck();

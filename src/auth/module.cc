@@ -43,6 +43,7 @@
 #include "common/python/text.h"
 #include "common/python/sign_in_answers.h"
 #include "common/python/signed_function.h"
+#include "common/python/standard_modules.h"
 #include "common/time_text.h"
 #include "common/python/wall_clock.h"
 #include "common/web_address.h"
@@ -55,6 +56,10 @@ namespace {
 // The module's constants, read at each use so that the host and tests can
 // replace them.
 qv::ModuleAttrs g_attrs;
+
+// What the manager's calls use besides the HTTP code's modules (time: the wall
+// clock), imported with the module.
+constexpr const char* kStandardModules[] = {"json", "threading", "time", "urllib.request", "webbrowser"};
 
 void require_text(py::handle value, const char* subject) {
   qv::require_str(value, subject, "str", qv::Subclasses::accepted);
@@ -691,6 +696,8 @@ void add_listener(py::object self, py::object fn) { self.attr("_listeners").attr
 
 PYBIND11_MODULE(auth, m) {
   g_attrs.bind(m);
+  qv::import_standard_modules(kStandardModules);
+  qv::import_standard_modules(qv::kHttpModules);
   qv::install_daemon_exit_handler();
 
   m.attr("AUTH_API_BASE") = std::string(qv::kBackendBase) + "/api/auth";

@@ -38,6 +38,7 @@
 #include "common/python/values.h"
 #include "common/python/text.h"
 #include "common/python/sibling_import.h"
+#include "common/python/standard_modules.h"
 #include "common/python/wall_clock.h"
 #include "fieldlens/archetype_match.h"
 #include "fieldlens/entry_census.h"
@@ -56,9 +57,12 @@ namespace {
 
 qv::ModuleAttrs g_attrs;  // the lookups, the configuration directory and the constants
 
-// The standard modules the cache writes through, imported once at load; what
-// they hold (json.dumps, os.path.join) is read at each use, since tests
-// replace it.
+// What the fetches use besides the HTTP code's modules, imported with the
+// module (time: the wall clock).
+constexpr const char* kStandardModules[] = {"json", "os.path", "time"};
+
+// The standard modules the cache writes through; what they hold (json.dumps,
+// os.path.join) is read at each use, since tests replace it.
 constinit qv::HeldModule kJsonModule("json"), kOsPath("os.path");
 
 // The message of a download whose answer is not an archetype index.
@@ -528,6 +532,8 @@ PyObject* expected_sideboard_call(PyObject*, PyObject* const* args, Py_ssize_t n
 
 PYBIND11_MODULE(fieldlens, m) {
   g_attrs.bind(m);
+  qv::import_standard_modules(kStandardModules);
+  qv::import_standard_modules(qv::kHttpModules);
   // The card index, the rules-text store and the configuration directory: a
   // missing name fails the import.
   py::module_ quillbook = qv::import_sibling(m, "quillbook");

@@ -31,6 +31,7 @@
 #include "common/python/text.h"
 #include "common/python/sibling_import.h"
 #include "common/python/signed_function.h"
+#include "common/python/standard_modules.h"
 #include "common/time_text.h"
 #include "tallyhall/matchups.h"
 #include "tallyhall/overview.h"
@@ -50,6 +51,10 @@ namespace {
 // The module's constants and its signature lookup, read at each use so that
 // the host and tests can replace them.
 qv::ModuleAttrs g_attrs;
+
+// What the store's calls use, imported with the module (importlib: the
+// siblings looked up in calls).
+constexpr const char* kStandardModules[] = {"importlib", "json", "os", "threading"};
 
 // Date texts and labels go back to Python as they came, lone surrogates too.
 py::str text(std::string_view utf8) { return qv::to_text(utf8, "surrogatepass"); }
@@ -756,6 +761,7 @@ py::object signature_card_for_archetype(py::object archetype, py::object fmt) {
 
 PYBIND11_MODULE(tallyhall, m) {
   g_attrs.bind(m);
+  qv::import_standard_modules(kStandardModules);
   m.attr("RETENTION_DAYS") = kRetentionDays;
   m.attr("MAX_GAMES") = kMaxGames;
   m.attr("_SIG_CACHE") = py::dict();

@@ -38,6 +38,7 @@
 #include "common/python/text.h"
 #include "common/python/sibling_import.h"
 #include "common/python/signed_function.h"
+#include "common/python/standard_modules.h"
 #include "common/time_text.h"
 #include "common/python/wall_clock.h"
 #include "telemetry/collector_defaults.h"
@@ -57,6 +58,11 @@ namespace {
 // The module's constants are read at each use: the host and the tests
 // replace them.
 qv::ModuleAttrs g_module;
+
+// What the collector's calls use besides the HTTP code's modules, imported
+// with the module (time: the wall clock; importlib: the crash report's
+// sibling import).
+constexpr const char* kStandardModules[] = {"collections", "importlib", "json", "os", "threading", "time"};
 
 struct Keys {
   py::str event_id = qv::interned("event_id"), user_anon_id = qv::interned("user_anon_id"),
@@ -509,6 +515,8 @@ void save_pending(py::object self) {
 
 PYBIND11_MODULE(telemetry, m) {
   g_module.bind(m);
+  qv::import_standard_modules(kStandardModules);
+  qv::import_standard_modules(qv::kHttpModules);
   qv::install_daemon_exit_handler();
 
   m.attr("ENDPOINT_URL") = std::string(qv::kBackendBase) + std::string(kEndpointPath);

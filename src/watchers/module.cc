@@ -31,6 +31,7 @@
 #include "common/python/text.h"
 #include "common/python/sibling_import.h"
 #include "common/python/signed_function.h"
+#include "common/python/standard_modules.h"
 #include "common/python/thread_class.h"
 #include "common/python/wall_clock.h"
 #include "watchers/file_name_wildcard.h"
@@ -60,6 +61,10 @@ using qv::steal_or_throw;
 // ---------------------------------------------------------------- shared helpers
 
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
+
+// What the watchers' cycles use, imported with the module (threading: the
+// watchers' base class; re._parser: the patterns' required texts).
+constexpr const char* kStandardModules[] = {"glob", "json", "os.path", "re", "re._parser", "threading", "time"};
 
 constinit qv::HeldModule kTimeModule("time"), kJsonModule("json");
 
@@ -848,6 +853,7 @@ void bind_siblings(py::module_& m) {
 
 PYBIND11_MODULE(watchers, m) {
   g_attrs.bind(m);
+  qv::import_standard_modules(kStandardModules);
   bind_siblings(m);
   qv::install_daemon_exit_handler();
 

@@ -22,7 +22,8 @@ enum class NonFinite {
 
 // json.loads(document), `document` being text or bytes (whose encoding
 // json.loads then detects), with the numbers JSON cannot hold read as
-// `non_finite` says. Raises what json.loads raises. Needs the GIL.
+// `non_finite` says. Raises what json.loads raises. Needs the GIL, and json
+// imported (standard_modules.h).
 pybind11::object parse_finite_json(pybind11::handle document, NonFinite non_finite = NonFinite::refused);
 
 }  // namespace qv

@@ -1,8 +1,10 @@
-// A standard-library module (json, time, os.path) imported at its first use
-// and held for the process, so that a path run for every line or row reads it
-// without an import; its attributes are still looked up at each use, so a
-// replaced json.loads or time.time is seen. Only for modules that nobody puts
-// a substitute for into sys.modules. Only touched with the GIL.
+// A standard-library module (json, time, os.path) found at its first use and
+// held for the process, so that a path run for every line or row reads it
+// without a lookup in sys.modules; its attributes are still looked up at each
+// use, so a replaced json.loads or time.time is seen. The extension module
+// using it imports it at its load (standard_modules.h): the first use only
+// finds it. Only for modules that nobody puts a substitute for into
+// sys.modules. Only touched with the GIL.
 //   constinit qv::HeldModule kJson("json");   ...   kJson.get().attr("loads")
 #pragma once
 

@@ -32,6 +32,10 @@ HttpResponse send_http(const HttpRequest& request, long error_from = 400);
 // on an answer's body (kMaxAnswerBytes at import), read at each request.
 inline constexpr const char* kMaxAnswerBytesName = "_MAX_ANSWER_BYTES";
 
+// The standard modules send_http and is_http_error use, which a module that
+// sends requests imports at its load (standard_modules.h).
+inline constexpr const char* kHttpModules[] = {"threading", "urllib.error", "http.client", "io"};
+
 // Whether `e` holds urllib.error.HTTPError with .code equal to `status`.
 bool is_http_error(const pybind11::error_already_set& e, long status);
 

@@ -19,7 +19,9 @@ std::string package_of(pybind11::handle module);
 // importlib.import_module("." + name, package) when `module` sits in a
 // package, else import_module(name). ImportError and the sibling's own import
 // errors propagate. A module already in sys.modules is read from there, with
-// no call into importlib: callers may look a sibling up at every use.
+// no call into importlib: callers may look a sibling up at every use. A
+// module that calls it after its load imports importlib at its load
+// (standard_modules.h).
 pybind11::module_ import_sibling(pybind11::handle module, const char* name);
 
 }  // namespace qv

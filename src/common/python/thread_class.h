@@ -3,6 +3,7 @@
 // ones), made with type(name, (threading.Thread,), namespace) from methods
 // implemented in C++ (make_method, signed_function.h). Instance state lives in
 // the instance's __dict__, so the attributes are ordinary Python attributes.
+// Needs threading imported (standard_modules.h).
 #pragma once
 
 #include <pybind11/pybind11.h>

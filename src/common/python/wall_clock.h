@@ -9,7 +9,7 @@
 // (event_wait.h, the HTTP exchange) measure on std::chrono::steady_clock,
 // which no change of the wall clock moves; and time text (time_text.h) reads
 // the system clock directly, as datetime.now() does without time.time().
-// Needs the GIL.
+// Needs the GIL, and the time module imported (standard_modules.h).
 #pragma once
 
 #include <pybind11/pybind11.h>
