@@ -440,8 +440,8 @@ bool pending_file_current(py::handle self) {
 }
 
 // Writes the pending events at stop(), then lets `signal` leave: Ctrl+C or a
-// SIGTERM handler's SystemExit that cut the last upload or the wait for the
-// flush thread's short. The process is on its way out, and these events would
+// SIGTERM handler's SystemExit that cut stop()'s wait for the lock, its last
+// upload or its wait for the flush thread's short. The process is on its way out, and these events would
 // leave with it: a signal's exception that cuts the write itself short, before
 // the file holds them, gets the write done once more, then leaves in place of
 // `signal`.
@@ -462,17 +462,25 @@ void save_pending_at_stop(py::handle self, std::optional<py::error_already_set> 
 }
 
 void stop(py::object self) {
-  {
-    qv::HeldLock lock = collector_lock(self);
-    if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
-    self.attr("_stop") = true;
-  }
   std::optional<py::error_already_set> signal;
+  bool stopping = false;
   try {
+    {
+      qv::HeldLock lock = collector_lock(self);
+      if (qv::is_truthy(self.attr("_stop"))) return;  // stopped already: the shutdown ran once
+      self.attr("_stop") = true;
+      stopping = true;
+    }
     qv::call_method(self, "_flush_once");
     wait_for_loop_flush(self);
   } catch (py::error_already_set& e) {
     if (qv::is_ordinary_error(e)) throw;
+    if (!stopping) {
+      // The signal came while this stop waited for the lock: unless another
+      // stop has begun the shutdown, this one does it.
+      if (qv::is_truthy(self.attr("_stop"))) throw;
+      self.attr("_stop") = true;
+    }
     signal = e;
   }
   save_pending_at_stop(self, std::move(signal));

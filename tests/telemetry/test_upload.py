@@ -434,11 +434,11 @@ print(outcome(c.stop))
 
 
 # The child's collector with `count` events, whose stop() the signal meets in
-# a step of its own: the child signals itself from a thread that sees the
-# step.
+# a step of its own: the child's main thread is signalled by another thread
+# that sees the step.
 def signalled_stop(tmp_path, signum, count, setup, signal_when):
     script = CHILD_COLLECTOR + f"""
-import os, threading, time
+import os, signal, threading, time
 
 class Tee:
     # A host's stdout that keeps a log too: Python code, so the handlers that
@@ -454,11 +454,13 @@ class Tee:
 sys.stdout = Tee(sys.stdout)
 for n in range({count}):
     c.record("draft_pick", "mkm", {{"n": n, "pad": "x" * 20000}})
+signalled = threading.Event()
 {setup}
 def signal_in_the_step():
     while not ({signal_when}):
         pass
-    os.kill(os.getpid(), {int(signum)})
+    signal.pthread_kill(threading.main_thread().ident, {int(signum)})
+    signalled.set()
 threading.Thread(target=signal_in_the_step, daemon=True).start()
 print(outcome(c.stop))
 """
@@ -489,9 +491,36 @@ written = [FOLDER + "/pending.json.tmp", FOLDER + "/pending.json"]
 """, "any(os.path.exists(f) for f in written)")
 
 
+# Another thread holds the collector's lock (as the flush thread does while
+# it settles an upload) until the signal has come; the signal comes once
+# stop() asks for the lock, and goes to the main thread, whose wait for the
+# lock it cuts short.
+WAITING_FOR_THE_LOCK = (10, """
+c.set_enabled(False)
+lock, asked = c._lock, threading.Event()
+
+class AskedLock:
+    def acquire(self, *args):
+        asked.set()
+        return lock.acquire(*args)
+    def release(self):
+        lock.release()
+
+def hold_until_signalled():
+    signalled.wait()
+    time.sleep(0.5)  # the handler runs once the main thread's wait is cut short, lock or no lock
+    lock.release()
+
+lock.acquire()
+threading.Thread(target=hold_until_signalled, daemon=True).start()
+c._lock = AskedLock()
+""", "asked.is_set()")
+
+
 @pytest.mark.parametrize("signum, raised", SIGNALS)
-@pytest.mark.parametrize("count, setup, signal_when", [WAITING_FOR_THE_FLUSH_THREAD, WRITING_THE_PENDING_FILE],
-                         ids=["waiting for the flush thread", "writing the pending file"])
+@pytest.mark.parametrize("count, setup, signal_when",
+                         [WAITING_FOR_THE_LOCK, WAITING_FOR_THE_FLUSH_THREAD, WRITING_THE_PENDING_FILE],
+                         ids=["waiting for the lock", "waiting for the flush thread", "writing the pending file"])
 def test_a_signal_during_stop_leaves_it_with_every_event_written(tmp_path, signum, raised, count, setup,
                                                                  signal_when):
     out = signalled_stop(tmp_path, signum, count, setup, signal_when)
