@@ -63,8 +63,10 @@ using qv::steal_or_throw;
 void print_tagged(const char* tag, const py::handle value) { qv::print_line(py::str(tag) + py::str(value)); }
 
 // What the watchers' cycles use, imported with the module (threading: the
-// watchers' base class; re._parser: the patterns' required texts).
-constexpr const char* kStandardModules[] = {"glob", "json", "os.path", "re", "re._parser", "threading", "time"};
+// watchers' base class). re brings its private parser, which the patterns'
+// required texts are read with where it is there (pattern_texts.cc): it is
+// not asked for by name, so an interpreter without it still loads the module.
+constexpr const char* kStandardModules[] = {"glob", "json", "os.path", "re", "threading", "time"};
 
 constinit qv::HeldModule kTimeModule("time"), kJsonModule("json");
 

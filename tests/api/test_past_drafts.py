@@ -3,8 +3,8 @@ view with a row per pick, and the local player's past matches."""
 import inspect
 
 import pytest
-from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 from service import api as api_module
 from service import history
 from service.api import Api

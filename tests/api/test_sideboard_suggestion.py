@@ -192,6 +192,22 @@ def test_the_title_is_matched_against_the_known_formats_as_python_compares_texts
         assert lens.fetches == [(name, True) for name in formats]
 
 
+class LowerRaises(str):
+    """A known format's name whose lower() meets a signal."""
+
+    def lower(self):
+        raise KeyboardInterrupt
+
+
+def test_a_signal_while_the_known_formats_are_read_leaves_whatever_the_title_names(engine, lens, window,
+                                                                                   monkeypatch):
+    window((0x51, 4242, "Modern League"))
+    monkeypatch.setattr(fieldlens, "KNOWN_FORMATS", ("Modern", LowerRaises("Legacy")))
+    lens.matches = {"Modern": MATCH}
+    with pytest.raises(KeyboardInterrupt):
+        Api(deck_state=deck(main=MAIN_60)).get_sideboard_suggestion()
+
+
 @pytest.mark.parametrize("answer", [
     None,                                   # no window
     (0x51, 4242, None),                     # a window without a title

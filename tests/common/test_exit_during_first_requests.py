@@ -5,7 +5,9 @@ history. A first request is where a module that imported its standard
 modules late would be inside an import as the interpreter finalizes. The
 scripts import none of the standard modules the requests use (json, urllib,
 http.client) before the modules' threads would: the backend is served by the
-test's own process."""
+test's own process. A late import crashed only a few runs in a thousand, so
+these runs are a check of the whole exit, not the guard against late imports:
+that is test_calls_import_no_standard_module.py."""
 import pytest
 
 from process_exit import assert_exits_cleanly

@@ -10,8 +10,8 @@ import time
 
 import pytest
 
-from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, finish, interrupt, start_child
+from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 from service import telemetry
 from telemetry_fakes import Answer, buffered_numbers, record_events
 

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "common/python/guarded_step.h"
-
 namespace py = pybind11;
 
 namespace qv {
