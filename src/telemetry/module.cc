@@ -266,22 +266,26 @@ void add_keys(py::handle events, std::vector<EventKey>& keys) {
   for (py::handle event : events) keys.push_back(reinterpret_cast<EventKey>(event.ptr()));
 }
 
-// The events still in memory, buffered or in an upload under way; `_lock` held.
-std::unordered_set<EventKey> waiting_events(py::handle self) {
-  std::vector<EventKey> keys;
-  add_keys(self.attr("_buffer"), keys);
-  for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) add_keys(batch, keys);
-  return {keys.begin(), keys.end()};
-}
-
-// The events still in memory in the order a shutdown writes them: a batch
-// whose upload is still under way is not sent yet, so it goes first, as it
-// came from the front of the buffer; `_lock` held.
+// The events still in memory, buffered or in an upload under way, in the
+// order a shutdown writes them: a batch whose upload is still under way is
+// not sent yet, so it goes first, as it came from the front of the buffer;
+// `_lock` held.
 py::list events_in_file_order(py::handle self) {
   py::list events;
   for (py::handle batch : qv::list_snapshot(self.attr("_in_flight"))) events.attr("extend")(batch);
   events.attr("extend")(self.attr("_buffer"));
   return events;
+}
+
+std::vector<EventKey> waiting_keys(py::handle self) {
+  std::vector<EventKey> keys;
+  add_keys(events_in_file_order(self), keys);
+  return keys;
+}
+
+std::unordered_set<EventKey> waiting_events(py::handle self) {
+  std::vector<EventKey> keys = waiting_keys(self);
+  return {keys.begin(), keys.end()};
 }
 
 // Makes the pending-events file at `path` what `kind` says, a write putting
@@ -433,18 +437,17 @@ void wait_for_loop_flush(py::handle self) {
 // in the order a shutdown writes them (no file of ours when none is); `_lock`
 // held.
 bool pending_file_current(py::handle self) {
-  std::vector<EventKey> on_disk, waiting;
+  std::vector<EventKey> on_disk;
   add_keys(self.attr("_on_disk"), on_disk);
-  add_keys(events_in_file_order(self), waiting);
-  return on_disk == waiting;
+  return on_disk == waiting_keys(self);
 }
 
 // Writes the pending events at stop(), then lets `signal` leave: Ctrl+C or a
 // SIGTERM handler's SystemExit that cut stop()'s wait for the lock, its last
-// upload or its wait for the flush thread's short. The process is on its way out, and these events would
-// leave with it: a signal's exception that cuts the write itself short, before
-// the file holds them, gets the write done once more, then leaves in place of
-// `signal`.
+// upload or its wait for the flush thread's short. The process is on its way
+// out, and these events would leave with it: a signal's exception that cuts
+// the write itself short, before the file holds them, gets the write done once
+// more, then leaves in place of `signal`.
 void save_pending_at_stop(py::handle self, std::optional<py::error_already_set> signal) {
   try {
     qv::call_method(self, "_save_pending");

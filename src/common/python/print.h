@@ -10,12 +10,11 @@ namespace qv {
 
 // print(line, flush=True) through sys.stdout. Needs the GIL and no Python
 // error pending (a caller mid-exception holds it in an error_already_set).
-// Does nothing when
-// sys.stdout is None (a windowed host has no console). A write or flush that
-// fails as `except Exception` would catch (a closed or broken stdout) is
-// swallowed, since a diagnostic must never break its caller; KeyboardInterrupt,
-// SystemExit and the other exceptions that are not an Exception leave, as they
-// leave print().
+// Does nothing when sys.stdout is None (a windowed host has no console). A
+// write or flush that fails as `except Exception` would catch (a closed or
+// broken stdout) is swallowed, since a diagnostic must never break its caller;
+// KeyboardInterrupt, SystemExit and the other exceptions that are not an
+// Exception leave, as they leave print().
 void print_line(std::string_view line);
 
 // The same for a line held as a Python text, which may carry characters with
