@@ -492,29 +492,27 @@ written = [FOLDER + "/pending.json.tmp", FOLDER + "/pending.json"]
 
 
 # Another thread holds the collector's lock (as the flush thread does while
-# it settles an upload) until the signal has come; the signal comes once
-# stop() asks for the lock, and goes to the main thread, whose wait for the
-# lock it cuts short.
+# it settles an upload) until after the signal, which comes once the main
+# thread is in stop(): stop() asks for the lock first thing, so the signal
+# mostly cuts that wait short, and otherwise meets the first Python code
+# after it.
 WAITING_FOR_THE_LOCK = (10, """
 c.set_enabled(False)
-lock, asked = c._lock, threading.Event()
-
-class AskedLock:
-    def acquire(self, *args):
-        asked.set()
-        return lock.acquire(*args)
-    def release(self):
-        lock.release()
 
 def hold_until_signalled():
     signalled.wait()
-    time.sleep(0.5)  # the handler runs once the main thread's wait is cut short, lock or no lock
-    lock.release()
+    time.sleep(0.5)
+    c._lock.release()
 
-lock.acquire()
+def stop_asks_for_the_lock():
+    if sys._current_frames()[threading.main_thread().ident].f_code.co_name != "outcome":
+        return False
+    time.sleep(0.2)
+    return True
+
+c._lock.acquire()
 threading.Thread(target=hold_until_signalled, daemon=True).start()
-c._lock = AskedLock()
-""", "asked.is_set()")
+""", "stop_asks_for_the_lock()")
 
 
 @pytest.mark.parametrize("signum, raised", SIGNALS)
