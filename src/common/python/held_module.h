@@ -18,7 +18,9 @@ class HeldModule {
  public:
   constexpr explicit HeldModule(const char* name) : name_(name) {}
 
-  // The module, borrowed: it lives as long as the process. Import errors propagate.
+  // The module, borrowed from the reference held here, which is never
+  // released: a host that drops it from sys.modules leaves it alive. Import
+  // errors propagate.
   pybind11::handle get() const {
     if (!module_) module_ = steal_or_throw(PyImport_ImportModule(name_)).release().ptr();
     return module_;

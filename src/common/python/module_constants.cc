@@ -8,19 +8,41 @@ namespace py = pybind11;
 
 namespace qv {
 
+void ModuleAttrs::bind(py::handle module) {
+  definition_ = PyModule_GetDef(module.ptr());
+  if (!definition_) throw py::error_already_set();
+  module_ = module.inc_ref().ptr();
+}
+
+PyObject* ModuleAttrs::current() const {
+  // The interpreter keeps the module the latest import of a single-phase
+  // module made, by its definition; there is none while the first import
+  // runs, nor once the interpreter has finalized its modules.
+  PyObject* latest = PyState_FindModule(definition_);
+  if (latest && latest != module_) {
+    PyObject* replaced = module_;
+    module_ = Py_NewRef(latest);
+    Py_DECREF(replaced);  // may free it and run any code: module_ is already set
+  }
+  return module_;
+}
+
+// Each read holds the module: getattr may run code that imports it again.
 py::object ModuleAttrs::get(const char* name) const {
-  return steal_or_throw(PyObject_GetAttr(module_.ptr(), interned(name).ptr()));
+  py::object module = this->module();
+  return steal_or_throw(PyObject_GetAttr(module.ptr(), interned(name).ptr()));
 }
 
 py::object ModuleAttrs::get(const Key& name) const {
   // A plain module's type holds no attribute of these names, so getattr finds
   // the module's own; anything else, and a name not set, goes through getattr.
-  if (Py_IS_TYPE(module_.ptr(), &PyModule_Type)) {
-    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(module_.ptr()), name.ptr());
+  py::object module = this->module();
+  if (Py_IS_TYPE(module.ptr(), &PyModule_Type)) {
+    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(module.ptr()), name.ptr());
     if (value) return py::reinterpret_borrow<py::object>(value);
     if (PyErr_Occurred()) throw py::error_already_set();
   }
-  return steal_or_throw(PyObject_GetAttr(module_.ptr(), name.ptr()));
+  return steal_or_throw(PyObject_GetAttr(module.ptr(), name.ptr()));
 }
 
 long long ModuleAttrs::integer(const char* name) const {

@@ -12,11 +12,15 @@
 namespace qv {
 
 // The attributes of one extension module. Made once in PYBIND11_MODULE
-// (`attrs.bind(m)`); the module lives as long as the process, so the handle is
-// only borrowed. Attribute names are interned once per distinct text.
+// (`attrs.bind(m)`). A host may drop the module from sys.modules and import it
+// again: the import makes a new module object, and the first one may be freed.
+// Reads go to the module the latest import made, as a fresh Python module's
+// globals govern its functions; a first module object the host kept still
+// works through its functions, reading the latest module's attributes. Only
+// touched with the GIL.
 class ModuleAttrs {
  public:
-  void bind(pybind11::handle module) { module_ = module; }
+  void bind(pybind11::handle module);
 
   // getattr(module, name): an owning reference; AttributeError when unset.
   // By a Key, a plain module's own attribute is read from its dictionary.
@@ -34,10 +38,19 @@ class ModuleAttrs {
   // UnicodeEncodeError for lone surrogates.
   std::string text(const char* name) const;
 
-  pybind11::handle module() const { return module_; }
+  // The module the latest import made: an owning reference, so that it
+  // outlives a call that leads to another import.
+  pybind11::object module() const { return pybind11::reinterpret_borrow<pybind11::object>(current()); }
 
  private:
-  pybind11::handle module_;
+  // Borrowed from `module_`, which holds it until a newer import replaces it.
+  PyObject* current() const;
+
+  PyModuleDef* definition_ = nullptr;
+  // The module last found current: owned, and never released by a destructor,
+  // since threads may read it while the interpreter finalizes, when the import
+  // system no longer names any module of this definition.
+  mutable PyObject* module_ = nullptr;
 };
 
 }  // namespace qv
