@@ -636,7 +636,7 @@ class DictShape {
 
  private:
   std::vector<Field> fields_;
-  py::handle shape_;  // lives as long as the module, as do the keys and usual values it holds
+  py::handle shape_;  // owned and never released, as the interned keys it holds are
 };
 
 py::dict pool_card_dict(const ResolvedPick& p) {
