@@ -464,8 +464,8 @@ def signal_in_the_step():
 threading.Thread(target=signal_in_the_step, daemon=True).start()
 print(outcome(c.stop))
 """
-    with WaitingBackend("silent") as backend:
-        status, out, err = finish(start_child(script, backend, tmp_path))
+    with WaitingBackend("silent") as backend, start_child(script, backend, tmp_path) as child:
+        status, out, err = finish(child)
     assert status == 0, err
     return out
 
