@@ -30,6 +30,15 @@ _atexit.register(_exit_reached)
 """
 
 
+def with_backend(script, backend):
+    """`script` with BACKEND set to `backend`, the address of the backend that
+    the test's own process serves (the child_backend fixture). A script's own
+    server would start a thread for each request while the process ends, and
+    CPython 3.11 can crash when a thread starts just as the interpreter
+    finalizes: a fault of the test, not of the modules."""
+    return f"BACKEND = {backend!r}\n" + script
+
+
 def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run

@@ -23,7 +23,7 @@ TESTS_FOLDER = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 @pytest.fixture(scope="module")
-def backends(backend):
+def backends(child_backend):
     """The address of each backend a scenario may talk to, by name."""
     # Takes connections into its backlog and never reads them: every request
     # waits for its time-out.
@@ -36,8 +36,8 @@ def backends(backend):
     refused_port = closed.getsockname()[1]
     closed.close()
     yield {
-        "answers": backend + "/answers",
-        "401s": backend + "/rejects",
+        "answers": child_backend + "/answers",
+        "401s": child_backend + "/rejects",
         "times out": "http://127.0.0.1:%d" % silent.getsockname()[1],
         "refuses": "http://127.0.0.1:%d" % refused_port,
     }
