@@ -5,12 +5,12 @@ with a handler that raises SystemExit, as a host installs one."""
 import os
 import signal
 import subprocess
-import sys
 import threading
 import time
 
 import pytest
 
+from child_process import UNBUFFERED_PYTHON, ended
 from local_server import QuietHandler, drip_answer, serve
 from sanitizer_report import report_start
 
@@ -90,11 +90,14 @@ BACKENDS = ["drip", "silent"]
 def start_child(script, backend, folder):
     """Runs PREAMBLE + `script` in a child interpreter that imports the shared
     test helpers by name, with the backend's address and `folder` as its
-    arguments."""
+    arguments; to be used as `with start_child(...) as child:`, which ends
+    the child and closes its pipes however the test ends. The child runs
+    unbuffered: the modules' threads may print as it ends
+    (child_process.UNBUFFERED_PYTHON)."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
-    return subprocess.Popen([sys.executable, "-X", "faulthandler", "-c", PREAMBLE + script, backend.base,
-                             str(folder)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    return ended(subprocess.Popen([*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", PREAMBLE + script, backend.base,
+                                   str(folder)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env))
 
 
 def finish(child):
@@ -125,10 +128,10 @@ def interrupt(script, backend, signum, folder):
     """Runs `script` in a child, sends `signum` once its request waits at the
     backend, and returns what the child printed; it must end with status 0
     (the script catches what leaves its call) and no sanitizer report."""
-    child = start_child(script, backend, folder)
-    wait_for_request(child, backend)
-    child.send_signal(signum)
-    status, out, err = finish(child)
+    with start_child(script, backend, folder) as child:
+        wait_for_request(child, backend)
+        child.send_signal(signum)
+        status, out, err = finish(child)
     assert status == 0, err
     return out
 

@@ -1,9 +1,11 @@
 """Processes that exit while the module's threads run: the exit races with
 the threads' cycles, so many short runs make an unlucky timing likely."""
+import contextlib
 import os
 import subprocess
-import sys
+import tempfile
 
+from child_process import UNBUFFERED_PYTHON, ended
 from sanitizer_report import report_start
 
 TESTS_FOLDER = os.path.dirname(os.path.abspath(__file__))
@@ -28,19 +30,33 @@ _atexit.register(_exit_reached)
 """
 
 
+def with_backend(script, backend):
+    """`script` with BACKEND set to `backend`, the address of the backend that
+    the test's own process serves (the child_backend fixture). A script's own
+    server would start a thread for each request while the process ends, and
+    CPython 3.11 can crash when a thread starts just as the interpreter
+    finalizes: a fault of the test, not of the modules."""
+    return f"BACKEND = {backend!r}\n" + script
+
+
 def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run
     must end within `bound_s` with status 0 and print no sanitizer report (a
     report made at exit does not always show in the status), and, when
     `output` is given, print exactly that. The scripts import the shared
-    test helpers (local_server) by name."""
+    test helpers (local_server) by name, and their temporary files go in a
+    folder that is removed once they have ended."""
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
-    # faulthandler names the thread and the frames of a crash in the report.
-    procs = [subprocess.Popen([sys.executable, "-X", "faulthandler", "-c", script, str(0.01 * (i % 7))],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env) for i in range(runs)]
-    try:
+    with tempfile.TemporaryDirectory() as scratch, contextlib.ExitStack() as children:
+        env["TMPDIR"] = scratch
+        # Unbuffered: the scripts' and the modules' threads print while the
+        # process ends (see child_process.UNBUFFERED_PYTHON). faulthandler
+        # names the thread and the frames of a crash in the report.
+        procs = [children.enter_context(ended(subprocess.Popen(
+            [*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", script, str(0.01 * (i % 7))],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env))) for i in range(runs)]
         for proc in procs:
             try:
                 out, err = proc.communicate(timeout=bound_s)
@@ -51,8 +67,3 @@ def assert_exits_cleanly(script, runs, output=None, bound_s=60):
             assert report_start(report) is None, report
             if output is not None:
                 assert out.decode() == output, report
-    finally:
-        # A run that never ends must not outlive the test.
-        for proc in procs:
-            proc.kill()
-            proc.wait()

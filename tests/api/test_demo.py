@@ -6,13 +6,14 @@ import shutil
 import subprocess
 import sys
 
+from child_process import virtual_display_env
 
-def run_demo(display):
-    """The demo's bridge lines, run with --window; with `display` under a
-    virtual X display, else with none."""
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
+
+def run_demo(display, home):
+    """The demo's bridge lines, run with --window and `home` as its home
+    folder; with `display` under a virtual X display, else with none."""
+    env = virtual_display_env(home)
     env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
     command = [sys.executable, "-m", "service.main", "--demo", "--seconds", "1", "--window", "--linger", "0"]
     if display:
         assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
@@ -23,8 +24,8 @@ def run_demo(display):
     return [line.split("[demo:api] ", 1)[1] for line in out.stdout.splitlines() if "[demo:api] " in line]
 
 
-def test_without_a_display_the_page_is_printed():
-    lines = run_demo(display=False)
+def test_without_a_display_the_page_is_printed(tmp_path):
+    lines = run_demo(display=False, home=tmp_path)
     assert any(line.startswith("no display") for line in lines), lines
     page = lines[lines.index("the overlay page would show:") + 1:]
     assert page[:2] == ["  switcher: [ ] vs Bob | [*] vs Carmen", "  deck: Alice's deck · 10 cards, opponent Carmen"]
@@ -33,8 +34,8 @@ def test_without_a_display_the_page_is_printed():
                for line in lines), lines
 
 
-def test_with_a_display_the_overlay_shows_the_live_deck():
-    lines = run_demo(display=True)
+def test_with_a_display_the_overlay_shows_the_live_deck(tmp_path):
+    lines = run_demo(display=True, home=tmp_path)
     shown = lines[lines.index("the overlay window shows:") + 1:]
     for expected in ["  vs Bob vs Carmen", "  Alice's deck · 10 cards", "  Opponent: Bob", "  2 Searing Bolt",
                      "  Session: 1-0"]:
@@ -42,12 +43,11 @@ def test_with_a_display_the_overlay_shows_the_live_deck():
     assert any("('set_window_opacity', 3610, 0.85)" in line for line in lines), lines
 
 
-def test_a_late_answer_never_redraws_the_overlay_with_an_older_match():
+def test_a_late_answer_never_redraws_the_overlay_with_an_older_match(tmp_path):
     assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
     harness = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webview_page", "late_answer.py")
     out = subprocess.run(["xvfb-run", "-a", sys.executable, harness], capture_output=True, text=True, timeout=120,
-                         env=env)
+                         env=virtual_display_env(tmp_path))
     shown = [line.split(" ", 1)[1] for line in out.stdout.splitlines() if line.startswith("SHOWN ")]
     assert shown, out.stdout + out.stderr
     assert "New deck" in json.loads(shown[0]) and "Old deck" not in json.loads(shown[0])

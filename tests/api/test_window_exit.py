@@ -9,6 +9,8 @@ import sys
 
 import pytest
 
+from child_process import virtual_display_env
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Far more than a window's run takes, short enough that a hang fails the test.
 TIMEOUT_S = 60
@@ -50,20 +52,21 @@ with window_exit.after_windows():
 """
 
 
-def run_under_display(*command):
-    """Runs `command` under a virtual X display; its status, stdout and stderr.
-    A run still going after TIMEOUT_S is killed, display and all."""
+def run_under_display(home, *command):
+    """Runs `command` under a virtual X display, with `home` as its home
+    folder; its status, stdout and stderr. A run still going after TIMEOUT_S
+    is killed, display and all."""
     assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), NO_AT_BRIDGE="1")
+    env = virtual_display_env(home)
     env.pop("PYTHONUNBUFFERED", None)  # what is still buffered at the end must be written
-    run = subprocess.Popen(["xvfb-run", "-a", *command], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                           env=env, start_new_session=True)
-    try:
-        out, err = run.communicate(timeout=TIMEOUT_S)
-    except subprocess.TimeoutExpired:
-        os.killpg(run.pid, signal.SIGKILL)
-        out, err = run.communicate()
-        pytest.fail(f"still running after {TIMEOUT_S} s:\n{out}{err}")
+    with subprocess.Popen(["xvfb-run", "-a", *command], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=env, start_new_session=True) as run:
+        try:
+            out, err = run.communicate(timeout=TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            out, err = run.communicate()
+            pytest.fail(f"still running after {TIMEOUT_S} s:\n{out}{err}")
     return run.returncode, out, err
 
 
@@ -72,15 +75,16 @@ def run_under_display(*command):
     ("fail", 3, None),
     ("raise", 1, "RuntimeError: the harness found a fault"),
 ])
-def test_a_page_call_that_never_answers_holds_up_no_exit(mode, status, error):
-    code, out, err = run_under_display(sys.executable, os.path.join(HERE, "webview_page", "stuck_call.py"), mode)
+def test_a_page_call_that_never_answers_holds_up_no_exit(tmp_path, mode, status, error):
+    code, out, err = run_under_display(tmp_path, sys.executable, os.path.join(HERE, "webview_page", "stuck_call.py"),
+                                       mode)
     assert (code, out.splitlines()) == (status, ["CALLED", "CLOSED"]), out + err
     if error:
         assert err.rstrip().endswith(error) and "Traceback (most recent call last)" in err, err
 
 
-def test_the_demo_ends_whole_with_a_thread_left_behind_its_window():
-    code, out, err = run_under_display(sys.executable, "-c", STUCK_DEMO)
+def test_the_demo_ends_whole_with_a_thread_left_behind_its_window(tmp_path):
+    code, out, err = run_under_display(tmp_path, sys.executable, "-c", STUCK_DEMO)
     assert code == 0, out + err
     lines = out.splitlines()
     assert any("[host] demo finished: " in line for line in lines), out + err

@@ -1,6 +1,6 @@
 """The manager's threads never crash the process as it exits, whether they
 wait between polls or are in the middle of a request."""
-from process_exit import assert_exits_cleanly
+from process_exit import assert_exits_cleanly, with_backend
 
 SCRIPT = r"""
 import socket, sys, time
@@ -29,23 +29,14 @@ def test_exit_while_the_threads_run_is_clean():
     assert_exits_cleanly(SCRIPT, runs=16)
 
 
-# A backend whose sign-in stays pending, served for the script's lifetime.
+# The sign-in's backend keeps it pending; it is served by the test's own
+# process (see process_exit.with_backend).
 SIGN_IN_BACKEND = r"""
 import json, sys, threading, time
-from local_server import QuietHandler, serve
 from service import api, auth
-
-class Backend(QuietHandler):
-    def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        if self.path.endswith("/device/init"):
-            self.answer(200, b'{"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}')
-        else:
-            self.answer(200, b'{"status": "pending"}')
-
-server, base = serve(Backend)
-auth.AUTH_API_BASE = base + "/api/auth"
+auth.AUTH_API_BASE = BACKEND + "/pending/api/auth"
 """
+
 
 # Pages start the sign-in on the web view's worker threads, through the
 # bridge and straight on the manager, while listeners run Python code of
@@ -65,8 +56,8 @@ time.sleep(float(sys.argv[1]))
 """
 
 
-def test_exit_while_pages_start_the_sign_in_is_clean():
-    assert_exits_cleanly(PAGE_SIGN_IN_SCRIPT, runs=24)
+def test_exit_while_pages_start_the_sign_in_is_clean(child_backend):
+    assert_exits_cleanly(with_backend(PAGE_SIGN_IN_SCRIPT, child_backend), runs=24)
 
 
 # A listener that is still running Python code when the exit stops waiting for
@@ -86,5 +77,5 @@ time.sleep(float(sys.argv[1]))
 """
 
 
-def test_exit_while_listeners_keep_running_is_clean():
-    assert_exits_cleanly(BUSY_LISTENER_SCRIPT, runs=16)
+def test_exit_while_listeners_keep_running_is_clean(child_backend):
+    assert_exits_cleanly(with_backend(BUSY_LISTENER_SCRIPT, child_backend), runs=16)

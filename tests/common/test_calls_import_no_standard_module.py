@@ -13,17 +13,17 @@ this process."""
 import os
 import socket
 import subprocess
-import sys
 
 import pytest
 
+from child_process import UNBUFFERED_PYTHON
 from sanitizer_report import report_start
 
 TESTS_FOLDER = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 @pytest.fixture(scope="module")
-def backends(backend):
+def backends(child_backend):
     """The address of each backend a scenario may talk to, by name."""
     # Takes connections into its backlog and never reads them: every request
     # waits for its time-out.
@@ -36,8 +36,8 @@ def backends(backend):
     refused_port = closed.getsockname()[1]
     closed.close()
     yield {
-        "answers": backend + "/answers",
-        "401s": backend + "/rejects",
+        "answers": child_backend + "/answers",
+        "401s": child_backend + "/rejects",
         "times out": "http://127.0.0.1:%d" % silent.getsockname()[1],
         "refuses": "http://127.0.0.1:%d" % refused_port,
     }
@@ -251,7 +251,9 @@ def is_sibling(name):
 def test_calls_import_no_standard_module(backends, tmp_path, script, backend_kind):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
-    run = subprocess.run([sys.executable, "-X", "faulthandler", "-c", PREAMBLE + script + REPORT,
+    # Unbuffered: the modules' threads may print as the child ends (see
+    # child_process.UNBUFFERED_PYTHON).
+    run = subprocess.run([*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", PREAMBLE + script + REPORT,
                           backends[backend_kind], str(tmp_path), backend_kind],
                          capture_output=True, text=True, env=env, timeout=300)
     assert run.returncode == 0, run.stderr

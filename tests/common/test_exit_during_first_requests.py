@@ -71,5 +71,5 @@ def script(shape, backend, folder):
 
 
 @pytest.mark.parametrize("shape", SHAPES)
-def test_exit_while_the_threads_send_their_first_requests_is_clean(backend, tmp_path, shape):
-    assert_exits_cleanly(script(shape, backend, tmp_path), runs=16)
+def test_exit_while_the_threads_send_their_first_requests_is_clean(child_backend, tmp_path, shape):
+    assert_exits_cleanly(script(shape, child_backend, tmp_path), runs=16)

@@ -8,7 +8,7 @@ the host's are doing. A child forked while another thread is inside a module
 call exits as fast as any other."""
 import pytest
 
-from process_exit import LAST_EXIT_HANDLER, assert_exits_cleanly
+from process_exit import LAST_EXIT_HANDLER, assert_exits_cleanly, with_backend
 
 COMMON = LAST_EXIT_HANDLER + r"""
 import atexit, io, logging, os, sys, tempfile, threading, time
@@ -108,50 +108,30 @@ on_threads(collector._save_pending, 2)
 """
 
 # Only the modules' own threads are busy: the watchers, the flush thread, the
-# account refresh.
+# account refresh. Their backend (BACKEND, served by the test's own process:
+# see process_exit.with_backend) answers every request with an empty object.
 ONLY_THE_MODULES_OWN_THREADS = TELEMETRY + r"""
-from local_server import QuietHandler, serve
 from service import auth
-
-class Backend(QuietHandler):
-    def do_GET(self):
-        self.answer(200, b"{}")
-
-    def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        self.answer(200, b"{}")
-
-server, base = serve(Backend)
 """ + GAME_ROOT + r"""
 os.makedirs(paths.game_log_dir())
 watchers.POLL_INTERVAL = 0.001
 watchers.Watcher(paths.game_log_dir(), queue.Queue()).start()
 watchers.MtgoLogWatcher(queue.Queue()).start()
-telemetry.ENDPOINT_URL = base + "/api/telemetry"
+telemetry.ENDPOINT_URL = BACKEND + "/empty/api/telemetry"
 telemetry.FLUSH_INTERVAL_S = 0
 collector.start()
-auth.AUTH_API_BASE = base + "/api/auth"
+auth.AUTH_API_BASE = BACKEND + "/empty/api/auth"
 auth._ME_FIRST_WAIT_S = 0
 auth.ME_REFRESH_INTERVAL_S = 0.001
 auth.AuthManager({"auth_token": "t"}, lambda config: None).start()
 """
 
 
-# A sign-in whose backend keeps it pending: its poller waits between polls.
+# A sign-in whose backend (BACKEND) keeps it pending: its poller waits between
+# polls.
 PENDING_SIGN_IN = r"""
-from local_server import QuietHandler, serve
 from service import auth
-
-class Backend(QuietHandler):
-    def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        if self.path.endswith("/device/init"):
-            self.answer(200, b'{"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}')
-        else:
-            self.answer(200, b'{"status": "pending"}')
-
-server, base = serve(Backend)
-auth.AUTH_API_BASE = base + "/api/auth"
+auth.AUTH_API_BASE = BACKEND + "/pending/api/auth"
 auth._FLOW_JOIN_TIMEOUT_S = 60  # the poller's own end, not the join's bound, ends the wait
 """
 
@@ -259,8 +239,8 @@ time.sleep(0.2)  # both in their first sleep
         "event recorded at exit", "only the modules' own threads", "late sign-in cancel", "late sign-out",
         "host lock taken in a bridge callback and around module calls", "watcher on a full bounded queue",
         "watchers on a long poll interval"])
-def test_the_hosts_exit_work_runs_and_the_process_ends_at_once(script, output):
-    assert_exits_cleanly(COMMON + script + "run_until_exit()\n", runs=16,
+def test_the_hosts_exit_work_runs_and_the_process_ends_at_once(child_backend, script, output):
+    assert_exits_cleanly(with_backend(COMMON + script + "run_until_exit()\n", child_backend), runs=16,
                          output=output + "exit reached at once: True\n", bound_s=120)
 
 

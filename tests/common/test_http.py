@@ -251,19 +251,13 @@ import _qv_probe as probe
 signal.signal(signal.SIGUSR1, lambda signum, frame: print("handled", flush=True))
 print(probe.send_http("GET", BASE + "/ok", [], None, {REQUEST_TIMEOUT_S})[::3])
 """
-    with WaitingBackend("silent") as backend:
-        child = start_child(script, backend, tmp_path)
-        try:
-            wait_for_request(child, backend)
-            child.send_signal(signal.SIGUSR1)
-            # The answer is held until the handler has said it ran.
-            assert read_line(child) == "handled\n"
-            backend.release.set()
-            assert finish(child)[:2] == (0, "(200, b'late')\n")
-        finally:
-            if child.poll() is None:
-                child.kill()
-                child.communicate()
+    with WaitingBackend("silent") as backend, start_child(script, backend, tmp_path) as child:
+        wait_for_request(child, backend)
+        child.send_signal(signal.SIGUSR1)
+        # The answer is held until the handler has said it ran.
+        assert read_line(child) == "handled\n"
+        backend.release.set()
+        assert finish(child)[:2] == (0, "(200, b'late')\n")
 
 
 @pytest.fixture

@@ -2,6 +2,7 @@
 whose methods change the very records and lists being read. Every entry point
 must survive them. Each case runs in a child process, so a crash fails the
 test instead of ending the run."""
+import os
 import subprocess
 import sys
 import textwrap
@@ -126,8 +127,10 @@ EXPECTED = {
 
 
 @pytest.mark.parametrize("name", CASES)
-def test_entry_points_survive_values_that_change_their_containers(name):
+def test_entry_points_survive_values_that_change_their_containers(tmp_path, name):
     code = SETUP + textwrap.dedent(CASES[name])
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    # The stores the cases make go in the test's own folder.
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
+                         env=dict(os.environ, TMPDIR=str(tmp_path)))
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip().splitlines()[-1] == EXPECTED[name]

@@ -1,22 +1,16 @@
 """The collector's threads, and pages calling it through the bridge, never
 crash the process as it exits."""
-from process_exit import assert_exits_cleanly
+from process_exit import assert_exits_cleanly, with_backend
 
 # The flush thread uploads without a pause, crash reports go out on threads
 # of their own, and a page's worker thread records events and reads the
-# status through the bridge, all while the process ends.
+# status through the bridge, all while the process ends. The intake, which
+# takes every upload, is served by the test's own process (see
+# process_exit.with_backend).
 SCRIPT = r"""
 import os, sys, tempfile, threading, time
-from local_server import QuietHandler, serve
 from service import api, telemetry
-
-class Intake(QuietHandler):
-    def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        self.answer(200, b"{}")
-
-server, base = serve(Intake)
-telemetry.ENDPOINT_URL = base + "/api/telemetry"
+telemetry.ENDPOINT_URL = BACKEND + "/empty/api/telemetry"
 telemetry.PERSIST_PATH = os.path.join(tempfile.mkdtemp(), "pending.json")
 telemetry.FLUSH_INTERVAL_S = 0
 telemetry.BATCH_SIZE = 5
@@ -37,5 +31,5 @@ time.sleep(float(sys.argv[1]))
 """
 
 
-def test_exit_while_events_are_flushed_and_crashes_reported_is_clean():
-    assert_exits_cleanly(SCRIPT, runs=24)
+def test_exit_while_events_are_flushed_and_crashes_reported_is_clean(child_backend):
+    assert_exits_cleanly(with_backend(SCRIPT, child_backend), runs=24)

@@ -464,20 +464,32 @@ def signal_in_the_step():
 threading.Thread(target=signal_in_the_step, daemon=True).start()
 print(outcome(c.stop))
 """
-    with WaitingBackend("silent") as backend:
-        status, out, err = finish(start_child(script, backend, tmp_path))
+    with WaitingBackend("silent") as backend, start_child(script, backend, tmp_path) as child:
+        status, out, err = finish(child)
     assert status == 0, err
     return out
 
 
 # The flush thread's upload holds the batch of ten events at a backend that
 # never answers; the signal comes once stop() waits for that upload to end.
+# stop() is a waiter of the condition a few steps before it blocks in the
+# wait. CPython runs a signal's handler at its checks between steps of Python
+# code, or when the signal cuts a blocking call short: a signal that came
+# after the last check and before the block would wait with the wait, for the
+# request's ten-minute time-out. So the signal comes a while after stop() is
+# a waiter, once it blocks.
 WAITING_FOR_THE_FLUSH_THREAD = (10, """
 telemetry.FLUSH_INTERVAL_S = 3600
 c.start()
 while not c._in_flight:
     time.sleep(0.01)
-""", "c._flush_done._waiters")
+
+def stop_waits_for_the_flush():
+    if not c._flush_done._waiters:
+        return False
+    time.sleep(0.2)
+    return True
+""", "stop_waits_for_the_flush()")
 
 # Nothing to send: stop() goes straight to the write, and the signal comes
 # while the file is written, which the main thread does without the GIL, so

@@ -2,15 +2,19 @@
 values whose methods change the very containers being read. The replay must
 survive them and see what Python's own loops would see. Each case runs in a
 child process, so a crash fails the test instead of ending the run."""
+import os
 import subprocess
 import sys
 import textwrap
 
 import pytest
 
+# This folder, where the cases' helper (logtext) is.
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 SETUP = textwrap.dedent('''
     import json, queue, sys, tempfile
-    sys.path.insert(0, "tests/watchers")
+    sys.path.insert(0, HERE)
     import service.watchers as watchers
     from logtext import pick, pack, sel
 
@@ -67,9 +71,11 @@ CASES = {
 
 
 @pytest.mark.parametrize("name", CASES)
-def test_replay_survives_values_that_change_their_containers(name):
+def test_replay_survives_values_that_change_their_containers(tmp_path, name):
     body, expected = CASES[name]
-    code = SETUP + textwrap.dedent(body)
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    code = f"HERE = {HERE!r}\n" + SETUP + textwrap.dedent(body)
+    # The log files the cases write go in the test's own folder.
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
+                         env=dict(os.environ, TMPDIR=str(tmp_path)))
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip().splitlines()[-1] == expected
