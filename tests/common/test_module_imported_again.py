@@ -10,6 +10,7 @@ import textwrap
 
 import pytest
 
+from child_process import UNBUFFERED_PYTHON
 from sanitizer_report import report_start
 from service._extension_modules import EXTENSION_MODULES
 
@@ -49,9 +50,9 @@ SHAPES = {
 }
 
 PRELUDE = """
-import gc, importlib, os, sys, tempfile
+import gc, importlib, os, sys
 from service import _demo_data
-tmp = tempfile.mkdtemp()
+tmp = sys.argv[1]
 NAME = {name!r}
 first = importlib.import_module(NAME)
 mod = first
@@ -59,9 +60,10 @@ mod = first
 """
 
 
-def run_child(script):
-    proc = subprocess.run([sys.executable, "-X", "faulthandler", "-c", script], capture_output=True, text=True,
-                          timeout=120)
+def run_child(script, tmp):
+    # Unbuffered: a collector's thread may print while the child ends.
+    proc = subprocess.run([*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", script, str(tmp)], capture_output=True,
+                          text=True, timeout=120)
     assert proc.returncode == 0 and report_start(proc.stderr) is None, f"status {proc.returncode}: {proc.stderr}"
     return proc.stdout
 
@@ -75,9 +77,9 @@ def script_for(name, shape, then):
 
 @pytest.mark.parametrize("shape", SHAPES)
 @pytest.mark.parametrize("name", EXTENSION_MODULES)
-def test_a_module_imported_again_answers_its_calls(name, shape):
+def test_a_module_imported_again_answers_its_calls(name, shape, tmp_path):
     call = CALLS[name]
-    assert run_child(script_for(name, shape, f"{call}\n{call}\nprint('answered')\n")) == "answered\n"
+    assert run_child(script_for(name, shape, f"{call}\n{call}\nprint('answered')\n"), tmp_path) == "answered\n"
 
 
 # An attribute set on the module the latest import made (`latest`), and the
@@ -112,9 +114,11 @@ GOVERNING = {
 
 
 @pytest.mark.parametrize("case", GOVERNING)
-def test_an_attribute_of_the_module_imported_again_governs_its_calls(case):
+def test_an_attribute_of_the_module_imported_again_governs_its_calls(case, tmp_path):
     name, then, printed = GOVERNING[case]
     then = "latest = sys.modules[NAME]\n" + textwrap.dedent(then)
     # Through a first object the host kept, the calls read the latest module too.
     for shape in ("imported again", "first object kept"):
-        assert run_child(script_for(name, shape, then)).splitlines()[-1] == printed, shape
+        folder = tmp_path / shape
+        folder.mkdir()
+        assert run_child(script_for(name, shape, then), folder).splitlines()[-1] == printed, shape
