@@ -32,6 +32,13 @@ def wait_for(window, expression):
     return answer
 
 
+def shown(window):
+    """The event set once the window is shown: window.events.shown from
+    pywebview 4 on (Debian 13), window.shown before (Debian 12)."""
+    events = getattr(window, "events", window)
+    return events.shown
+
+
 def main(scratch):
     config_dir = os.path.join(scratch, "config")
     bundle = os.path.join(scratch, "odd #1 100%? dir", "bundle")
@@ -65,10 +72,12 @@ def main(scratch):
         dock = {"opened": bridge.open_dock_window(), "url": addresses[0] if addresses else None}
         dock_window = next((w for w in webview.windows if w is not window), None)
         if dock_window is not None and addresses:
-            # This pywebview rewrites file addresses itself (it keeps only their
-            # folder); WebKit is handed the bridge's address unchanged instead.
-            dock_window.shown.wait(30)
-            dock_window.gui.load_url(addresses[0], dock_window.uid)
+            shown(dock_window).wait(30)
+            if dock_window.real_url != addresses[0]:
+                # pywebview before 4 rewrites file addresses itself (it keeps
+                # only their folder); WebKit is handed the bridge's address
+                # unchanged instead.
+                dock_window.gui.load_url(addresses[0], dock_window.uid)
             dock["page"] = wait_for(dock_window, "window.qvDock || null")
         dock["closed"] = bridge.close_dock_window()
         print("DOCK " + json.dumps(dock), flush=True)
