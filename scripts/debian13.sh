@@ -85,9 +85,11 @@ qv_debian13_make() {
     rm -rf --one-file-system "$root"
   fi
   debootstrap --variant=minbase trixie "$root" "$archive"
-  # No service is started in the root.
+  # No service is started in the root. dpkg does not wait for each file to
+  # reach the disk: the root is a scratch tree, removed to make it again.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod +x "$root/usr/sbin/policy-rc.d"
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/qv-unsafe-io"
   qv_debian13_mount "$root" "$source"
   qv_debian13_chroot "$root" apt-get update -qq
   qv_debian13_chroot "$root" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages
