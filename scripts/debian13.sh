@@ -45,8 +45,8 @@ qv_debian13_unavailable() {
     echo "it needs root (debootstrap, chroot, mounts)"
   elif ! command -v debootstrap >/dev/null; then
     echo "debootstrap is missing and could not be installed"
-  elif ! command -v unshare >/dev/null; then
-    echo "unshare (util-linux) is missing"
+  elif ! unshare --mount --propagation private --pid --fork --kill-child -- true 2>/dev/null; then
+    echo "this machine lets it make no mount and PID namespace (unshare)"
   elif [ -z "$(qv_debian_archive)" ]; then
     echo "apt names no Debian archive to make the root from"
   fi
