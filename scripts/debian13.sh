@@ -131,11 +131,15 @@ qv_debian13_start() {
     return 0
   fi
   QV_DEBIAN13_LOG=$(mktemp)
-  # exec: the background job is unshare itself, so that stopping it ends the namespace.
-  (exec "${qv_debian13_namespace[@]}" qv_debian13_make "$QV_DEBIAN13" "$QV_ROOT" "$(qv_debian_archive)" \
+  # The background job is unshare itself (exec), in a session of its own: an
+  # interrupt from the terminal does not reach apt in the middle of an
+  # install; the run's end stops it with SIGKILL, the one signal unshare does
+  # not ignore, and the namespace goes with it.
+  (exec setsid "${qv_debian13_namespace[@]}" qv_debian13_make "$QV_DEBIAN13" "$QV_ROOT" "$(qv_debian_archive)" \
     "$QV_DEBIAN13_PACKAGES") >"$QV_DEBIAN13_LOG" 2>&1 &
   QV_DEBIAN13_MAKER=$!
-  trap 'kill "$QV_DEBIAN13_MAKER" 2>/dev/null; rm -f "$QV_DEBIAN13_LOG"' EXIT
+  # (errexit holds in the trap too: nothing in it may fail.)
+  trap 'rm -f "$QV_DEBIAN13_LOG"; [ -z "$QV_DEBIAN13_MAKER" ] || kill -KILL "$QV_DEBIAN13_MAKER" 2>/dev/null || true' EXIT
 }
 
 # Waits for the root, then builds the release tree in it and runs CTest there
