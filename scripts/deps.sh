@@ -1,6 +1,20 @@
 # Sourced by the other scripts: installs the Debian packages the build, the
 # tests and the demo need, when any is missing. Safe to run again.
-QV_PACKAGES="cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev ca-certificates openssl python3-webview gir1.2-webkit2-4.0 xvfb xauth"
+
+# The Debian release this machine runs, by its codename (bookworm, trixie, ...).
+qv_release() {
+  (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+}
+
+# qv_packages <codename>: the packages the build, the tests and the demo need
+# on that Debian release. pywebview's GTK side is WebKitGTK's 4.0 API on
+# Debian 12 (pywebview 3.3.5) and its 4.1 API from Debian 13 on (pywebview 5).
+qv_packages() {
+  local webkit=gir1.2-webkit2-4.1
+  [ "$1" != bookworm ] || webkit=gir1.2-webkit2-4.0
+  echo "cmake g++ make pybind11-dev python3 python3-dev python3-pytest libgtest-dev libbenchmark-dev" \
+    "libcurl4-openssl-dev libssl-dev ca-certificates openssl python3-webview $webkit xvfb xauth"
+}
 # The Windows cross build and the wine64 that runs its tests (about 30 s to
 # install on a fresh machine, without the recommended desktop libraries).
 QV_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 googletest"
@@ -97,7 +111,7 @@ qv_apt_install() {
 
 qv_install_deps() {
   local missing
-  missing=$(qv_missing_packages $QV_PACKAGES)
+  missing=$(qv_missing_packages $(qv_packages "$(qv_release)"))
   if [ -n "$missing" ]; then
     qv_apt_install "" $missing
   fi

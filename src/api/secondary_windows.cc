@@ -72,7 +72,10 @@ py::str page_address(const char* page) {
 void add_chrome_on_load(py::object self, py::object window, const char* title) {
   py::object handler = py::module_::import("functools").attr("partial")(self.attr("_set_secondary_window_icon"),
                                                                         py::str(title));
-  py::object events = window.attr("events");
+  // pywebview keeps a window's events in window.events from version 4 on,
+  // and on the window itself before.
+  py::object events = qv::attr_or_none(window, "events");
+  if (events.is_none()) events = window;
   py::object loaded = events.attr("loaded");
   PyObject* added = PyNumber_InPlaceAdd(loaded.ptr(), handler.ptr());
   if (!added) throw py::error_already_set();

@@ -38,7 +38,8 @@ TEST(ChooseGamePlan, ComparesSpeedAndCreatureShare) {
 }
 
 TEST(ChooseGamePlan, EmptyDeckAndPlanTexts) {
-  const GamePlan& plan = choose_game_plan({}, speed(0, 0.5));
+  // A copy: a reference bound here would have GCC 14 take the temporary deck for what it refers to.
+  const GamePlan plan = choose_game_plan({}, speed(0, 0.5));
   EXPECT_EQ(plan.stance, "parity");
   EXPECT_EQ(plan.play_draw, "");
   EXPECT_EQ(choose_game_plan({{2, 1, true}}, speed(3, 0.5)).line,

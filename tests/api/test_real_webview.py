@@ -25,6 +25,7 @@ def roundtrip(tmp_path_factory):
     lines = dict(line.split(" ", 1) for line in run.stdout.splitlines() if line[:1].isupper() and " " in line)
     assert {"ANSWERS", "DOCK"} <= set(lines), run.stdout + run.stderr
     lines["scratch"] = scratch
+    lines["stdout"] = run.stdout
     return lines
 
 
@@ -53,12 +54,33 @@ def test_a_page_calls_the_bridge_and_gets_json_answers(roundtrip):
         assert json.load(f)["show_wr"] is False
 
 
+def test_the_page_is_given_every_bridge_method_with_its_parameters(roundtrip):
+    functions = json.loads(roundtrip["ANSWERS"])["functions"]
+    assert {name: params for name, params in functions.items() if "." not in name} == json.loads(roundtrip["BRIDGE"])
+    # pywebview 4 and later also walk the public objects the bridge holds,
+    # such as the deck state it shows, and give the page their methods.
+    assert all(name.startswith("deck_state.") for name in functions if "." in name), functions
+
+
+def test_the_page_moves_and_sizes_its_window(roundtrip):
+    assert json.loads(roundtrip["ANSWERS"])["window_calls"] == [None, None]
+    assert json.loads(roundtrip["OVERLAY"]) == {"pos": {"x": 40, "y": 30}, "size": [420, 320]}
+
+
 def test_the_dashboard_opens_from_a_bundle_directory_with_odd_characters(roundtrip):
     dock = json.loads(roundtrip["DOCK"])
     assert dock["opened"] is True and dock["closed"] is True
     assert dock["url"].endswith("/odd%20%231%20100%25%3F%20dir/bundle/ui/dock.html")
     assert dock["page"]["page"].endswith("/odd #1 100%? dir/bundle/ui/dock.html")
     assert dock["page"]["ping"].startswith("bridge ok \u00b7 ")
+    assert dock["pos"] == {"x": 25, "y": 35}
+    assert dock["chrome"] == ["enable_frameless_resize", "set_window_border_color", "set_window_dark_titlebar",
+                              "set_window_icon"]
+
+
+def test_no_window_call_of_the_bridge_failed(roundtrip):
+    # The bridge reports a failed window call on its output, a hide to the tray among them.
+    assert "[api]" not in roundtrip["stdout"], roundtrip["stdout"]
 
 
 def test_a_page_reads_the_overview_for_a_named_window_or_all(roundtrip):

@@ -141,17 +141,30 @@ def test_page_address_survives_odd_bundle_directories(webview, tmp_path, folder)
     assert url.startswith("file:///") and path_of(url) == str(bundle / "ui" / "poolwright.html")
 
 
-def test_loaded_page_gets_its_chrome(webview, isolated):
+def pywebview_3_window(window):
+    """A window as pywebview 3 (Debian 12) makes it: its events on itself."""
+    window.loaded = window.events.loaded
+    del window.events
+    return window
+
+
+@pytest.mark.parametrize("style,loaded", [
+    (lambda window: window, lambda window: window.events.loaded),
+    (pywebview_3_window, lambda window: window.loaded),
+], ids=["events on window.events", "events on the window"])
+def test_loaded_page_gets_its_chrome(webview, isolated, monkeypatch, style, loaded):
     (isolated / "branding" / "logo-icon.ico").write_bytes(b"ico")
+    real = webview.create_window
+    monkeypatch.setattr(webview, "create_window", lambda **kwargs: style(real(**kwargs)))
     bridge = Api()
     bridge.open_dock_window()
     window = webview.windows[0]
     api_module._desktop.set_window(DASHBOARD, 0xD0C)
-    window.events.loaded.fire()
+    loaded(window).fire()
     icon = os.path.join(str(isolated), "branding", "logo-icon.ico")
     assert win32.calls == [("set_window_icon", 0xD0C, icon), ("set_window_dark_titlebar", 0xD0C, True),
                            ("enable_frameless_resize", 0xD0C), ("set_window_border_color", 0xD0C, "#11141a")]
-    window.events.loaded.fire()  # every later load applies it again
+    loaded(window).fire()  # every later load applies it again
     assert len(win32.calls) == 8
 
 
