@@ -14,7 +14,7 @@ void ModuleAttrs::bind(py::handle module) {
   module_ = module.inc_ref().ptr();
 }
 
-PyObject* ModuleAttrs::current() const {
+py::object ModuleAttrs::module() const {
   // The interpreter keeps the module the latest import of a single-phase
   // module made, by its definition; there is none while the first import
   // runs, nor once the interpreter has finalized its modules.
@@ -24,7 +24,7 @@ PyObject* ModuleAttrs::current() const {
     module_ = Py_NewRef(latest);
     Py_DECREF(replaced);  // may free it and run any code: module_ is already set
   }
-  return module_;
+  return py::reinterpret_borrow<py::object>(module_);
 }
 
 // Each read holds the module: getattr may run code that imports it again.
@@ -39,7 +39,7 @@ py::object ModuleAttrs::get(const Key& name) const {
   py::object module = this->module();
   if (Py_IS_TYPE(module.ptr(), &PyModule_Type)) {
     PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(module.ptr()), name.ptr());
-    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (value) return py::reinterpret_borrow<py::object>(value);  // held before anything else runs
     if (PyErr_Occurred()) throw py::error_already_set();
   }
   return steal_or_throw(PyObject_GetAttr(module.ptr(), name.ptr()));

@@ -40,12 +40,9 @@ class ModuleAttrs {
 
   // The module the latest import made: an owning reference, so that it
   // outlives a call that leads to another import.
-  pybind11::object module() const { return pybind11::reinterpret_borrow<pybind11::object>(current()); }
+  pybind11::object module() const;
 
  private:
-  // Borrowed from `module_`, which holds it until a newer import replaces it.
-  PyObject* current() const;
-
   PyModuleDef* definition_ = nullptr;
   // The module last found current: owned, and never released by a destructor,
   // since threads may read it while the interpreter finalizes, when the import
