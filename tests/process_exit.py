@@ -1,5 +1,16 @@
 """Processes that exit while the module's threads run: the exit races with
-the threads' cycles, so many short runs make an unlucky timing likely."""
+the threads' cycles, so many short runs make an unlucky timing likely.
+
+CPython before 3.11.6 (gh-108987; Debian 12 has 3.11.2) can crash a process
+that starts a thread just as it exits: Thread.start() makes the new thread's
+state at once, but the OS thread takes it up only when it first runs, which
+on a busy machine can be after the interpreter has finalized and freed it (a
+segmentation fault in a thread with no Python frame). So the modules start
+their own threads through one helper that counts the starts under way and
+refuses any once threading's shutdown has begun, as CPython 3.12 and later
+do, and their exit handler waits for the starts under way. The scripts here
+start their own threads before they sleep, and their backends run in the
+test's own process (with_backend), so that no thread of theirs is born late."""
 import contextlib
 import os
 import subprocess

@@ -44,6 +44,7 @@
 #include "common/python/sign_in_answers.h"
 #include "common/python/signed_function.h"
 #include "common/python/standard_modules.h"
+#include "common/python/thread_start.h"
 #include "common/time_text.h"
 #include "common/python/wall_clock.h"
 #include "common/web_address.h"
@@ -507,7 +508,7 @@ py::object start_poller(py::object self, long long generation) {
   py::object thread = threading.attr("Thread")(py::arg("target") = body, py::arg("name") = "auth-device-flow",
                                                py::arg("daemon") = true);
   self.attr("_flow_thread") = thread;
-  thread.attr("start")();
+  qv::start_thread(thread);
   return ticket.start_told;
 }
 
@@ -654,7 +655,7 @@ void start(py::object self) {
                           .attr("Thread")(py::arg("target") = self.attr("_me_loop"),
                                           py::arg("name") = "auth-me-refresh", py::arg("daemon") = true);
   self.attr("_me_thread") = thread;
-  thread.attr("start")();
+  qv::start_thread(thread);
 }
 
 void stop(py::object self) {

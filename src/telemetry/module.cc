@@ -39,6 +39,7 @@
 #include "common/python/sibling_import.h"
 #include "common/python/signed_function.h"
 #include "common/python/standard_modules.h"
+#include "common/python/thread_start.h"
 #include "common/time_text.h"
 #include "common/python/wall_clock.h"
 #include "telemetry/collector_defaults.h"
@@ -188,14 +189,13 @@ void record_crash(py::object self, py::object exc_type, py::object exc, py::obje
   py::dict event = make_event(self, py::str("crash"), py::str("APP"), crash);
 
   py::object thread = py::module_::import("threading").attr("Thread");
-  thread(py::arg("target") = self.attr("_post_crash"), py::arg("args") = py::make_tuple(event),
-         py::arg("name") = "crash-report", py::arg("daemon") = true)
-      .attr("start")();
+  qv::start_thread(thread(py::arg("target") = self.attr("_post_crash"), py::arg("args") = py::make_tuple(event),
+                          py::arg("name") = "crash-report", py::arg("daemon") = true));
 }
 
 void start(py::object self) {
   py::object thread = py::module_::import("threading").attr("Thread");
-  thread(py::arg("target") = self.attr("_flush_loop"), py::arg("daemon") = true).attr("start")();
+  qv::start_thread(thread(py::arg("target") = self.attr("_flush_loop"), py::arg("daemon") = true));
 }
 
 [[noreturn]] void raise_server_status(long status) {

@@ -79,3 +79,31 @@ time.sleep(float(sys.argv[1]))
 
 def test_exit_while_listeners_keep_running_is_clean(child_backend):
     assert_exits_cleanly(with_backend(BUSY_LISTENER_SCRIPT, child_backend), runs=16)
+
+
+# Once threading's shutdown has begun (here in an atexit handler) the
+# manager's threads are refused, as CPython 3.12 and later refuse them
+# (process_exit.py): the sign-in ends in "error" with the refusal, as when the
+# system has no thread to give, and the account refresh does not start.
+REFUSED_AT_EXIT_SCRIPT = r"""
+import atexit
+from service import auth
+manager = auth.AuthManager({"auth_token": "t"}, lambda config: None)
+manager._http_post = lambda path, fields: {"device_code": "d", "user_code": "U", "verification_uri": "", "interval": 1}
+
+def at_exit():
+    status = manager.start_device_flow("Desk", False)
+    print("sign-in", status["state"] + ":", status["error"], "- no poller:", manager._flow_thread is None)
+    try:
+        manager.start()
+    except RuntimeError as e:
+        print("refresh:", e)
+
+atexit.register(at_exit)
+"""
+
+
+def test_threads_asked_for_once_the_exit_has_begun_are_refused():
+    refused = "can't create new thread at interpreter shutdown"
+    assert_exits_cleanly(REFUSED_AT_EXIT_SCRIPT, runs=1,
+                         output=f"sign-in error: {refused} - no poller: True\nrefresh: {refused}\n")

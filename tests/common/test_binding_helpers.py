@@ -445,6 +445,48 @@ def test_exit_neither_waits_for_a_call_under_way_nor_holds_one_begun_after_it():
     assert lines == ["exit reached at once: True", "calls go on True"]
 
 
+def test_the_exit_waits_for_a_thread_start_under_way():
+    # The start is still under way, the GIL released, when the main thread
+    # ends: the exit goes on only once it has returned, so the new thread is
+    # never born into a finalizing interpreter (process_exit.py).
+    lines = exit_output(
+        LAST_EXIT_HANDLER +
+        "import threading, time\n"
+        "import _qv_probe as p\n"
+        "starting = threading.Event()\n"
+        "class SlowStart(threading.Thread):\n"
+        "    def start(self):\n"
+        "        starting.set()\n"
+        "        time.sleep(0.1)\n"
+        "        super().start()\n"
+        "        print('started', flush=True)\n"
+        "waiting = threading.Event()\n"
+        "threading.Thread(target=lambda: p.start_thread(SlowStart(target=waiting.wait, daemon=True)),\n"
+        "                 daemon=True).start()\n"
+        "starting.wait(60)\n"
+        "main_ended()\n")
+    assert lines == ["started", "exit reached at once: True"]
+
+
+def test_a_thread_start_once_the_main_thread_has_ended_is_refused():
+    # From an atexit handler, as from any thread once threading's shutdown
+    # has begun: the thread is not started, as CPython 3.12 and later refuse
+    # it; before the shutdown the same start goes through.
+    lines = exit_output(
+        "import atexit, threading\n"
+        "import _qv_probe as p\n"
+        "def start():\n"
+        "    thread = threading.Thread(target=lambda: print('ran', flush=True), daemon=True)\n"
+        "    try:\n"
+        "        p.start_thread(thread)\n"
+        "        thread.join(60)\n"
+        "    except RuntimeError as e:\n"
+        "        print(e, '- never started:', thread.ident is None, flush=True)\n"
+        "start()\n"
+        "atexit.register(start)\n")
+    assert lines == ["ran", "can't create new thread at interpreter shutdown - never started: True"]
+
+
 def test_the_thread_running_the_exit_still_runs_calls_after_it():
     # An atexit handler that runs after the probe's stops a service from the
     # exiting thread: its calls and GIL-free waits go on as usual there,

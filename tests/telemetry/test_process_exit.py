@@ -33,3 +33,32 @@ time.sleep(float(sys.argv[1]))
 
 def test_exit_while_events_are_flushed_and_crashes_reported_is_clean(child_backend):
     assert_exits_cleanly(with_backend(SCRIPT, child_backend), runs=24)
+
+
+# Once threading's shutdown has begun (here in an atexit handler) the
+# collector's threads are refused, as CPython 3.12 and later refuse them
+# (process_exit.py): record_crash and start() raise the refusal, as when the
+# system has no thread to give, and the report still counts.
+REFUSED_AT_EXIT_SCRIPT = r"""
+import atexit, os, tempfile
+from service import telemetry
+telemetry.PERSIST_PATH = os.path.join(tempfile.mkdtemp(), "pending.json")
+collector = telemetry.TelemetryCollector({"telemetry_opt_in": True}, lambda config: None)
+
+def at_exit():
+    for name, call in (("crash report", lambda: collector.record_crash(ValueError, ValueError("x"), "tb")),
+                       ("flush", collector.start)):
+        try:
+            call()
+        except RuntimeError as e:
+            print(name + ":", e)
+    print("crash reports counted:", collector._crashes_sent)
+
+atexit.register(at_exit)
+"""
+
+
+def test_threads_asked_for_once_the_exit_has_begun_are_refused():
+    refused = "can't create new thread at interpreter shutdown"
+    assert_exits_cleanly(REFUSED_AT_EXIT_SCRIPT, runs=1,
+                         output=f"crash report: {refused}\nflush: {refused}\ncrash reports counted: 1\n")

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+#include "common/python/thread_start.h"
+
 namespace py = pybind11;
 
 namespace qv {
@@ -25,11 +27,19 @@ namespace {
 std::atomic<std::thread::id> g_exit_thread;
 bool g_handler_installed = false;  // under the GIL
 
-void note_exit_thread() { g_exit_thread.store(std::this_thread::get_id()); }
+// The exit handler: it runs on the thread running the exit, before the
+// interpreter finalizes.
+void note_exit_thread() {
+  g_exit_thread.store(std::this_thread::get_id());
+  wait_for_thread_starts(kThreadStartsExitBound);
+}
 
 #if defined(__unix__)
 // A child made by fork() has only the forking thread, and an exit of its own.
-void forget_exit_thread_in_child() { g_exit_thread.store(std::thread::id()); }
+void forget_exit_thread_in_child() {
+  g_exit_thread.store(std::thread::id());
+  forget_thread_starts();
+}
 #endif
 
 bool interpreter_finalizing() {

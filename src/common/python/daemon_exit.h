@@ -61,7 +61,8 @@ auto without_gil(Work&& work) -> decltype(work()) {
 
 // Registers, once, the atexit handler that notes which thread runs the exit:
 // the one thread that goes on once the interpreter finalizes. Call at module
-// import (GIL held). The handler waits for nothing.
+// import (GIL held). The handler waits only for the module's thread starts
+// under way (thread_start.h), for a short bound, and for no thread.
 void install_daemon_exit_handler();
 
 }  // namespace qv

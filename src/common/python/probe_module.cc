@@ -26,6 +26,7 @@
 #include "common/python/sibling_import.h"
 #include "common/python/signed_function.h"
 #include "common/python/thread_class.h"
+#include "common/python/thread_start.h"
 #include "common/time_text.h"
 
 namespace py = pybind11;
@@ -62,6 +63,7 @@ PYBIND11_MODULE(_qv_probe, m) {
     then();
   });
   m.def("join_thread", &qv::join_thread);
+  m.def("start_thread", &qv::start_thread);
   m.def("wait_for_event", &qv::wait_for_event);
   m.def("print_line", [](const std::string& line) { qv::print_line(line); });
   m.def("exception_text", [](py::function fn) -> py::str {
