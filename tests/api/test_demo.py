@@ -3,7 +3,6 @@ without a display, and the overlay window on the stand-in page with one."""
 import json
 import os
 import shutil
-import subprocess
 import sys
 
 from child_process import run_bounded, virtual_display_env
@@ -18,7 +17,7 @@ def run_demo(display, home):
     if display:
         assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
         command = ["xvfb-run", "-a", *command]
-    out = subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+    out = run_bounded(command, 120, env=env)
     assert out.returncode == 0, out.stdout + out.stderr
     # Another thread's print may leave part of its line in front of one of ours.
     return [line.split("[demo:api] ", 1)[1] for line in out.stdout.splitlines() if "[demo:api] " in line]
