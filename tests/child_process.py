@@ -1,9 +1,13 @@
 """Child processes that tests start: the interpreter command for a child
 whose threads may print while it ends, the environment of a child that opens
-windows on a virtual display, and `ended`, which ends a child and closes its
-pipes however the test ends."""
+windows on a virtual display, `ended`, which ends a child and closes its
+pipes however the test ends, and `run_bounded` with `step`, which run a
+harness within the test's bound and name the step it was in when the bound
+ran out."""
 import contextlib
 import os
+import signal
+import subprocess
 import sys
 
 # A child whose threads (the modules' or its script's) may print while the
@@ -40,3 +44,35 @@ def virtual_display_env(home):
     for name in ("WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
         env.pop(name, None)
     return env
+
+
+# Begins the line on standard error by which a harness says which step it is in.
+STEP = "step: "
+
+
+def step(name):
+    """Says, on standard error, that the harness begins the step `name`. Its
+    steps wait as long as they take: the test's bound is the one bound, and
+    a run that outlives it fails naming the last step begun."""
+    print(STEP + name, file=sys.stderr, flush=True)
+
+
+def run_bounded(command, bound_s, **options):
+    """Runs `command` to its end, as subprocess.run with captured text output
+    does, or for `bound_s` seconds at most. A run still going then is killed
+    with every process it started (it runs in a session of its own: under
+    xvfb-run, the X server and the program too, which would otherwise outlive
+    the test) and fails the test, naming the last step the harness began
+    (`step`) and showing its output so far."""
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          start_new_session=True, **options) as run:
+        try:
+            out, err = run.communicate(timeout=bound_s)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(run.pid, signal.SIGKILL)
+            out, err = run.communicate()
+            steps = [line[len(STEP):] for line in err.splitlines() if line.startswith(STEP)]
+            where = f" in the step: {steps[-1]}" if steps else ""
+            raise AssertionError(f"still running after {bound_s} s{where}\n{out}{err}") from None
+    return subprocess.CompletedProcess(command, run.returncode, out, err)

@@ -162,12 +162,12 @@ def demo_section_lines():
     """One run of the stand-in host's demo without a display; gives a
     function from a section's tag ("demo:api-services") to its lines."""
     import os
-    import subprocess
+
+    from child_process import run_bounded
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    out = subprocess.run([sys.executable, "-m", "service.main", "--demo", "--seconds", "1"],
-                         capture_output=True, text=True, timeout=120, env=env)
+    out = run_bounded([sys.executable, "-m", "service.main", "--demo", "--seconds", "1"], 120, env=env)
     assert out.returncode == 0, out.stdout + out.stderr
 
     def lines(tag):

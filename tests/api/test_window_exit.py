@@ -3,13 +3,12 @@ a page call of pywebview's (a thread that is not a daemon) waits for ever:
 its output whole and its exit status the one the program gave."""
 import os
 import shutil
-import signal
 import subprocess
 import sys
 
 import pytest
 
-from child_process import virtual_display_env
+from child_process import run_bounded, virtual_display_env
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Far more than a window's run takes, short enough that a hang fails the test.
@@ -55,19 +54,12 @@ with window_exit.after_windows():
 def run_under_display(home, *command):
     """Runs `command` under a virtual X display, with `home` as its home
     folder; its status, stdout and stderr. A run still going after TIMEOUT_S
-    is killed, display and all."""
+    is killed, display and all, and fails the test naming its step."""
     assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
     env = virtual_display_env(home)
     env.pop("PYTHONUNBUFFERED", None)  # what is still buffered at the end must be written
-    with subprocess.Popen(["xvfb-run", "-a", *command], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          env=env, start_new_session=True) as run:
-        try:
-            out, err = run.communicate(timeout=TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            os.killpg(run.pid, signal.SIGKILL)
-            out, err = run.communicate()
-            pytest.fail(f"still running after {TIMEOUT_S} s:\n{out}{err}")
-    return run.returncode, out, err
+    run = run_bounded(["xvfb-run", "-a", *command], TIMEOUT_S, env=env)
+    return run.returncode, run.stdout, run.stderr
 
 
 @pytest.mark.parametrize("mode, status, error", [

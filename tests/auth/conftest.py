@@ -64,7 +64,7 @@ class FakeBackend:
                 answer = backend._next(path)
                 if isinstance(answer, Held):
                     answer.arrived.set()
-                    answer.release.wait(30)
+                    answer.release.wait()
                     answer = answer.answer
                 if not isinstance(answer, Reply):
                     answer = Reply(200, json.dumps(answer).encode())

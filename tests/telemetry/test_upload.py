@@ -3,13 +3,13 @@ failures, back-off, the flush thread and shutdown."""
 import collections
 import json
 import os
-import subprocess
 import sys
 import threading
 import time
 
 import pytest
 
+from child_process import run_bounded
 from interrupted_request import BACKENDS, REQUEST_TIMEOUT_S, SIGNALS, WaitingBackend, finish, interrupt, start_child
 from raising_stdout import SIGNAL_EXCEPTIONS, assert_leaves_with_the_signal, raise_in_the_next_print
 from service import telemetry
@@ -327,6 +327,7 @@ def test_a_process_exits_cleanly_while_its_collector_threads_run(tmp_path):
     script = f"""
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from child_process import step
 from service import telemetry
 
 arrived = threading.Semaphore(0)
@@ -349,11 +350,13 @@ for _ in range(5):
     c.record_crash(ValueError, ValueError("x"), "tb")
     c.start()
 # Each collector's first flush and its crash report are under way.
+step("every upload reaches the intake")
 for _ in range(10):
-    assert arrived.acquire(timeout=60), "not every upload reached the intake"
+    arrived.acquire()
+step("the process exits while the uploads wait")
 print("exiting", flush=True)
 """
-    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    run = run_bounded([sys.executable, "-c", script], 120, env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
     assert run.returncode == 0, run.stderr
     assert run.stdout.endswith("exiting\n")
 

@@ -2,8 +2,9 @@
 bridge whose first deck answer, read before the match changed, comes back
 only after the page has drawn the new match; every later deck answer is then
 held, so nothing redraws the page. Prints what the page shows once the
-refresh that got the late answer has ended ("SHOWN <json text>"), or says
-that it never ended.
+refresh that got the late answer has ended ("SHOWN <json text>"). Each step
+waits as long as it takes, and says on standard error when it begins: the
+test's bound is the one bound, and names the step that did not end.
 
     xvfb-run -a python3 late_answer.py
 """
@@ -14,6 +15,7 @@ import threading
 import time
 
 import webview
+from child_process import step
 
 from service import paths, window_exit
 
@@ -40,7 +42,8 @@ KEEP_PONGS = """(function () {
 class Bridge:
     """Counts the deck answers given (the late one aside) and numbers the
     ping answers: a refresh that got a deck answer then asks for the match
-    list, the session record and a ping."""
+    list, the session record and a ping. The held answers wait until they are
+    let go or the window closes, however long the page takes."""
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -59,10 +62,10 @@ class Bridge:
             if not first and not held:
                 self.decks_given += 1
         if first:
-            self.late_released.wait(60)
+            self.late_released.wait()
             return OLD
         if held:
-            self.closing.wait(60)
+            self.closing.wait()
         return NEW
 
     def get_match_list(self):
@@ -84,10 +87,16 @@ class Bridge:
     def set_active_match(self, uuid):
         return None
 
+    def close(self):
+        """Lets every held answer go: the window closes."""
+        self.late_released.set()
+        self.closing.set()
 
-def wait_for(predicate, seconds=60):
-    deadline = time.monotonic() + seconds
-    while not predicate() and time.monotonic() < deadline:
+
+def wait_for(name, predicate):
+    """The step `name`: waits until predicate() holds."""
+    step(name)
+    while not predicate():
         time.sleep(0.1)
 
 
@@ -100,22 +109,22 @@ def main():
         return window.evaluate_js("document.body.innerText") or ""
 
     def run():
-        wait_for(lambda: window.evaluate_js(KEEP_PONGS))
-        wait_for(lambda: "New deck" in shown())
-        with bridge.lock:
-            bridge.hold_the_rest.set()
-        # Once the refreshes under way have asked for their pings, the late
-        # refresh asks for the next one: no other gets a deck answer now.
-        wait_for(lambda: bridge.refreshes_under_way() == 0)
-        late_pong = f"pong {bridge.pings + 1}"
-        bridge.late_released.set()
-        wait_for(lambda: late_pong in (window.evaluate_js("window.qvPongs") or []))
-        if late_pong in (window.evaluate_js("window.qvPongs") or []):
+        try:
+            wait_for("the page keeps its ping answers", lambda: window.evaluate_js(KEEP_PONGS))
+            wait_for("the page shows the new match's deck", lambda: "New deck" in shown())
+            with bridge.lock:
+                bridge.hold_the_rest.set()
+            # Once the refreshes under way have asked for their pings, the late
+            # refresh asks for the next one: no other gets a deck answer now.
+            wait_for("the refreshes under way ask for their pings", lambda: bridge.refreshes_under_way() == 0)
+            late_pong = f"pong {bridge.pings + 1}"
+            bridge.late_released.set()
+            wait_for("the refresh that got the late answer ends",
+                     lambda: late_pong in (window.evaluate_js("window.qvPongs") or []))
             print("SHOWN " + json.dumps(shown()), flush=True)
-        else:
-            print("the refresh that got the late answer never ended", flush=True)
-        bridge.closing.set()
-        threading.Timer(0.2, window.destroy).start()
+        finally:
+            bridge.close()
+            threading.Timer(0.2, window.destroy).start()
 
     window_exit.start(run, gui="gtk")
 

@@ -8,6 +8,9 @@ window. Then the bridge opens its dashboard from a bundle directory whose name
 holds " #%?", moves it, and the line "DOCK {...}" tells what that page saw,
 where the window went, which chrome calls its load brought and whether the
 bridge closed it. Last the bridge hides the overlay to a tray, then closes it.
+Each step waits as long as it takes, and says on standard error when it
+begins: the test's bound is the one bound, and names the step that did not
+end.
 
     xvfb-run -a python3 roundtrip.py <temporary dir>
 """
@@ -21,6 +24,7 @@ import time
 import types
 
 import webview
+from child_process import step
 
 from service import api, paths, tallyhall, win32, window_exit
 from service.api import Api
@@ -31,21 +35,29 @@ PAGE = os.path.join(HERE, "page.html")
 DASHBOARD = "Quorvane \u2014 Dashboard"
 
 
-def wait_for(window, expression):
-    answer, deadline = None, time.monotonic() + 60
-    while answer is None and time.monotonic() < deadline:
+def wait_for(name, window, expression):
+    """The step `name`: what `expression` gives in `window` once it gives
+    something but null."""
+    step(name)
+    answer = None
+    while answer is None:
         time.sleep(0.2)
         answer = window.evaluate_js(expression)
     return answer
 
 
-def settle(read, wanted):
-    """What read() answers once it answers `wanted`, or after 30 s: the web
-    view moves and sizes its windows on its own thread, a moment later."""
-    answer, deadline = read(), time.monotonic() + 30
-    while answer != wanted and time.monotonic() < deadline:
+def settle(name, read, wanted):
+    """The step `name`: what read() answers once it answers `wanted`; the web
+    view moves and sizes its windows on its own thread, a moment later. Each
+    other answer is told with the step, so a run that never settles shows
+    where it stood."""
+    step(name)
+    told = object()
+    while (answer := read()) != wanted:
+        if answer != told:
+            step(f"{name}: reads {answer!r}")
+            told = answer
         time.sleep(0.1)
-        answer = read()
     return answer
 
 
@@ -98,29 +110,31 @@ def main(scratch):
     webview.create_window = recording_create_window
 
     def read_answers():
-        print("ANSWERS " + json.dumps(wait_for(window, "window.qvResults || null")), flush=True)
+        print("ANSWERS " + json.dumps(wait_for("the page's bridge calls answer", window, "window.qvResults || null")),
+              flush=True)
         print("SETTINGS " + json.dumps(settings), flush=True)
         print("LOCAL_PLAYER " + json.dumps(book.all_matches["m-1"].local_player), flush=True)
         print("BRIDGE " + json.dumps(bridge_methods(bridge)), flush=True)
-        overlay = {"pos": settle(bridge.get_window_pos, {"x": 40, "y": 30}),
-                   "size": settle(lambda: [window.width, window.height], [420, 320])}
+        overlay = {"pos": settle("the overlay moves", bridge.get_window_pos, {"x": 40, "y": 30}),
+                   "size": settle("the overlay takes its size", lambda: [window.width, window.height], [420, 320])}
         print("OVERLAY " + json.dumps(overlay), flush=True)
 
         dock = {"opened": bridge.open_dock_window(), "url": addresses[0] if addresses else None}
         dock_window = next((w for w in webview.windows if w is not window), None)
         if dock_window is not None and addresses:
-            shown(dock_window).wait(30)
+            step("the dashboard is shown")
+            shown(dock_window).wait()
             if dock_window.real_url != addresses[0]:
                 # pywebview before 4 rewrites file addresses itself (it keeps
                 # only their folder); WebKit is handed the bridge's address
                 # unchanged instead.
                 dock_window.gui.load_url(addresses[0], dock_window.uid)
-            dock["page"] = wait_for(dock_window, "window.qvDock || null")
+            dock["page"] = wait_for("the dashboard's page reaches the bridge", dock_window, "window.qvDock || null")
             bridge.move_dock_window(25, 35)
-            dock["pos"] = settle(bridge.get_dock_window_pos, {"x": 25, "y": 35})
-            dock["chrome"] = settle(lambda: sorted({call[0] for call in win32.calls}), [
-                "enable_frameless_resize", "set_window_border_color", "set_window_dark_titlebar",
-                "set_window_icon"])
+            dock["pos"] = settle("the dashboard moves", bridge.get_dock_window_pos, {"x": 25, "y": 35})
+            dock["chrome"] = settle("the dashboard gets its chrome", lambda: sorted({call[0] for call in win32.calls}),
+                                    ["enable_frameless_resize", "set_window_border_color", "set_window_dark_titlebar",
+                                     "set_window_icon"])
         dock["closed"] = bridge.close_dock_window()
         print("DOCK " + json.dumps(dock), flush=True)
 

@@ -3,15 +3,17 @@ answers, then closes the window: pywebview's thread for that call (not a
 daemon thread) is left waiting for ever. Prints "CALLED" once the call is
 under way and, after the window is gone, "CLOSED" (not flushed: the end of the
 process writes it). Then it ends as the mode says: "ok" normally, "fail" as a
-harness that found a fault (status 3), "raise" with an exception.
+harness that found a fault (status 3), "raise" with an exception. The call
+is made however long the page takes to get there: the test's bound is the one
+bound.
 
     xvfb-run -a python3 stuck_call.py ok|fail|raise
 """
 import sys
 import threading
-import time
 
 import webview
+from child_process import step
 
 from service import window_exit
 
@@ -30,13 +32,13 @@ def main(mode):
     window = webview.create_window("Stuck call", html="<p>stuck call</p>", js_api=bridge, width=200, height=100)
 
     def run():
-        deadline = time.monotonic() + 30
-        while not bridge.called.is_set() and time.monotonic() < deadline:
+        step("the page calls the bridge")
+        while not bridge.called.is_set():
             window.evaluate_js("window.pywebview && window.pywebview.api && window.pywebview.api.never_answers"
                                " && (window.pywebview.api.never_answers(), true)")
             bridge.called.wait(0.2)
-        if bridge.called.is_set():
-            print("CALLED", flush=True)
+        print("CALLED", flush=True)
+        step("the window closes")
         window.destroy()
 
     window_exit.start(run, gui="gtk")
