@@ -27,11 +27,21 @@ set(QV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources built
 
 # CTest runs the test binaries through wine64, in a wine prefix of this build
 # folder, quietly, without the first-start prompts for Mono and Gecko.
+# Besides its prefix, wine writes into the user's home and XDG folders (menu
+# entries and file types from winemenubuilder, caches; the prefix's Desktop
+# and Documents are links to the home) and puts its server's folder in
+# TMPDIR: all of them are set to a home of the build folder's own, whatever
+# the caller's environment says, so that a run writes nothing outside it.
+# winemenubuilder, which only makes desktop entries, does not run at all.
 find_program(QV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(QV_WINE64 NAMES wine64)
 if(QV_WINE64)
-  set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
+  set(QV_WINE_HOME ${CMAKE_BINARY_DIR}/wine/home)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEPREFIX=${QV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      ${CMAKE_COMMAND} -E env WINEPREFIX=${QV_WINEPREFIX} WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
+      HOME=${QV_WINE_HOME} XDG_CONFIG_HOME=${QV_WINE_HOME}/.config XDG_DATA_HOME=${QV_WINE_HOME}/.local/share
+      XDG_STATE_HOME=${QV_WINE_HOME}/.local/state XDG_CACHE_HOME=${QV_WINE_HOME}/.cache TMPDIR=${QV_WINE_HOME}/tmp
       ${QV_WINE64})
 endif()

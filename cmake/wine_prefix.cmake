@@ -1,5 +1,7 @@
-# cmake -DPREFIX=<wine prefix> -DWINE=<command list> -P wine_prefix.cmake:
+# cmake -DPREFIX=<wine prefix> -DHOME=<wine's home> -DWINE=<command list> -P wine_prefix.cmake:
 # makes the wine prefix when it is not there yet, without asking anything.
+# Wine's home and its TMPDIR in it must exist before wine starts.
+file(MAKE_DIRECTORY ${HOME}/tmp)
 if(EXISTS ${PREFIX}/system.reg)
   return()
 endif()

@@ -86,7 +86,11 @@ def finish(host):
         _say(f"index of {FORMAT!r}: {len(index['archetypes'])} archetypes, cached in",
              os.path.basename(fieldlens._cache_path("Modern")))
         fieldlens.fetch_format_index(FORMAT)  # fresh for a day: no second request
-        fieldlens.fetch_format_index("Legacy")  # the stand-in backend has none
+        # The stand-in backend has no Legacy index; said first, so that the
+        # module's failure line reads as the example it is.
+        print("[demo:fieldlens] the stand-in backend serves no Legacy index, on purpose: the failure line "
+              "that follows is expected and shows how a missing index is reported", flush=True)
+        fieldlens.fetch_format_index("Legacy")
     finally:
         fieldlens.INDEX_URL = saved_url
         server.shutdown()
