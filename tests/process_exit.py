@@ -50,6 +50,24 @@ def with_backend(script, backend):
     return f"BACKEND = {backend!r}\n" + script
 
 
+def run_env(scratch):
+    """The environment of a run: this one's, with the shared test helpers
+    (local_server) importable by name and temporary files in `scratch`."""
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
+    env["TMPDIR"] = scratch
+    return env
+
+
+def run_command(script, n):
+    """The command of the `n`th run of `script`, whose first argument is its
+    lifetime in seconds, one of seven short ones. Unbuffered: the scripts'
+    and the modules' threads print while the process ends (see
+    child_process.UNBUFFERED_PYTHON). faulthandler names the thread and the
+    frames of a crash in the report."""
+    return [*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", script, str(0.01 * (n % 7))]
+
+
 def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     """Runs `script` with `python -c` `runs` times at once, each given a
     different short lifetime in seconds as its first argument; every run
@@ -58,16 +76,10 @@ def assert_exits_cleanly(script, runs, output=None, bound_s=60):
     `output` is given, print exactly that. The scripts import the shared
     test helpers (local_server) by name, and their temporary files go in a
     folder that is removed once they have ended."""
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join(p for p in (TESTS_FOLDER, env.get("PYTHONPATH")) if p)
     with tempfile.TemporaryDirectory() as scratch, contextlib.ExitStack() as children:
-        env["TMPDIR"] = scratch
-        # Unbuffered: the scripts' and the modules' threads print while the
-        # process ends (see child_process.UNBUFFERED_PYTHON). faulthandler
-        # names the thread and the frames of a crash in the report.
+        env = run_env(scratch)
         procs = [children.enter_context(ended(subprocess.Popen(
-            [*UNBUFFERED_PYTHON, "-X", "faulthandler", "-c", script, str(0.01 * (i % 7))],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env))) for i in range(runs)]
+            run_command(script, i), stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env))) for i in range(runs)]
         for proc in procs:
             try:
                 out, err = proc.communicate(timeout=bound_s)
