@@ -1,11 +1,13 @@
 """Child processes that tests start: the interpreter command for a child
-whose threads may print while it ends, the environment of a child that opens
-windows on a virtual display, `ended`, which ends a child and closes its
-pipes however the test ends, and `run_bounded` with `step`, which run a
-harness within the test's bound and name the step it was in when the bound
-ran out."""
+whose threads may print while it ends, the command and environment of a
+child that opens windows on a virtual display, `ended`, which ends a child
+and closes its pipes however the test ends, and `run_bounded` with `step`,
+which run a harness within the test's bound and name the step it was in
+when the bound ran out."""
 import contextlib
 import os
+import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -32,6 +34,17 @@ def ended(proc):
             yield proc
         finally:
             proc.kill()
+
+
+def on_virtual_display(command):
+    """`command` under xvfb-run, on an X display of its own. xvfb-run -a takes
+    the first display number free from where it starts looking, and two runs
+    starting at once (both trees' tests run side by side) can both take it:
+    the second's program then meets the first's server ("Authorization
+    required") and opens no window. So each run starts looking at a number
+    of its own."""
+    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
+    return ["xvfb-run", "-n", str(random.randrange(100, 10000)), "-a", *command]
 
 
 def virtual_display_env(home):

@@ -2,10 +2,9 @@
 without a display, and the overlay window on the stand-in page with one."""
 import json
 import os
-import shutil
 import sys
 
-from child_process import run_bounded, virtual_display_env
+from child_process import on_virtual_display, run_bounded, virtual_display_env
 
 
 def run_demo(display, home):
@@ -15,8 +14,7 @@ def run_demo(display, home):
     env.pop("DISPLAY", None)
     command = [sys.executable, "-m", "service.main", "--demo", "--seconds", "1", "--window", "--linger", "0"]
     if display:
-        assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
-        command = ["xvfb-run", "-a", *command]
+        command = on_virtual_display(command)
     out = run_bounded(command, 120, env=env)
     assert out.returncode == 0, out.stdout + out.stderr
     # Another thread's print may leave part of its line in front of one of ours.
@@ -43,9 +41,8 @@ def test_with_a_display_the_overlay_shows_the_live_deck(tmp_path):
 
 
 def test_a_late_answer_never_redraws_the_overlay_with_an_older_match(tmp_path):
-    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
     harness = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webview_page", "late_answer.py")
-    out = run_bounded(["xvfb-run", "-a", sys.executable, harness], 120, env=virtual_display_env(tmp_path))
+    out = run_bounded(on_virtual_display([sys.executable, harness]), 120, env=virtual_display_env(tmp_path))
     shown = [line.split(" ", 1)[1] for line in out.stdout.splitlines() if line.startswith("SHOWN ")]
     assert shown, out.stdout + out.stderr
     assert "New deck" in json.loads(shown[0]) and "Old deck" not in json.loads(shown[0])

@@ -3,12 +3,11 @@ virtual X display, our own page calling the bridge through
 window.pywebview.api and getting JSON answers back."""
 import json
 import os
-import shutil
 import sys
 
 import pytest
 
-from child_process import run_bounded, virtual_display_env
+from child_process import on_virtual_display, run_bounded, virtual_display_env
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -16,10 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 @pytest.fixture(scope="module")
 def roundtrip(tmp_path_factory):
     """One run of the harness: its report lines by their first word."""
-    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
     scratch = tmp_path_factory.mktemp("roundtrip")
-    run = run_bounded(["xvfb-run", "-a", sys.executable, os.path.join(HERE, "webview_page", "roundtrip.py"),
-                       str(scratch)], 120, env=virtual_display_env(tmp_path_factory.mktemp("home")))
+    run = run_bounded(on_virtual_display([sys.executable, os.path.join(HERE, "webview_page", "roundtrip.py"),
+                                          str(scratch)]), 120, env=virtual_display_env(tmp_path_factory.mktemp("home")))
     lines = dict(line.split(" ", 1) for line in run.stdout.splitlines() if line[:1].isupper() and " " in line)
     assert {"ANSWERS", "DOCK"} <= set(lines), run.stdout + run.stderr
     lines["scratch"] = scratch

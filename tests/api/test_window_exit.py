@@ -2,13 +2,12 @@
 a page call of pywebview's (a thread that is not a daemon) waits for ever:
 its output whole and its exit status the one the program gave."""
 import os
-import shutil
 import subprocess
 import sys
 
 import pytest
 
-from child_process import run_bounded, virtual_display_env
+from child_process import on_virtual_display, run_bounded, virtual_display_env
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Far more than a window's run takes, short enough that a hang fails the test.
@@ -55,10 +54,9 @@ def run_under_display(home, *command):
     """Runs `command` under a virtual X display, with `home` as its home
     folder; its status, stdout and stderr. A run still going after TIMEOUT_S
     is killed, display and all, and fails the test naming its step."""
-    assert shutil.which("xvfb-run"), "xvfb-run is missing: scripts/deps.sh installs xvfb"
     env = virtual_display_env(home)
     env.pop("PYTHONUNBUFFERED", None)  # what is still buffered at the end must be written
-    run = run_bounded(["xvfb-run", "-a", *command], TIMEOUT_S, env=env)
+    run = run_bounded(on_virtual_display(command), TIMEOUT_S, env=env)
     return run.returncode, run.stdout, run.stderr
 
 

@@ -39,6 +39,17 @@ KEEP_PONGS = """(function () {
 })()"""
 
 
+# Once the page shows the new match, its new refreshes ask for no deck answer
+# at all: the bridge of pywebview 3 on GTK (Debian 12's) carries a call in the
+# page's title, and of two calls made close together it may drop one, so the
+# late refresh's calls must be the only ones crossing while it ends. The held
+# answers below hold the refreshes that asked before this. True once in place.
+HOLD_NEW_REFRESHES = """(function () {
+  window.pywebview.api.get_deck_state = function () { return new Promise(function () {}); };
+  return true;
+})()"""
+
+
 class Bridge:
     """Counts the deck answers given (the late one aside) and numbers the
     ping answers: a refresh that got a deck answer then asks for the match
@@ -112,6 +123,7 @@ def main():
         try:
             wait_for("the page keeps its ping answers", lambda: window.evaluate_js(KEEP_PONGS))
             wait_for("the page shows the new match's deck", lambda: "New deck" in shown())
+            window.evaluate_js(HOLD_NEW_REFRESHES)
             with bridge.lock:
                 bridge.hold_the_rest.set()
             # Once the refreshes under way have asked for their pings, the late
